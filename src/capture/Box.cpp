@@ -1,0 +1,128 @@
+#include "capture/Box.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cctype>
+#include <limits>
+
+namespace ostrake {
+namespace {
+
+// Truncation toward zero as the x86 conversion does it: values that do not fit give INT_MIN.
+std::int32_t TruncateToInt(float value) {
+    if (!(value > -2147483904.0f && value < 2147483648.0f)) {
+        return std::numeric_limits<std::int32_t>::min();
+    }
+    return static_cast<std::int32_t>(value);
+}
+
+// One "%d" conversion: optional white space, a sign, digits. Out-of-range values saturate
+// as the C library's strtol-based conversion does on this platform.
+bool ScanInt(const std::string& text, std::size_t& pos, std::int32_t& value) {
+    std::size_t i = pos;
+    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+        ++i;
+    }
+    std::size_t digitsStart = i;
+    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+        ++digitsStart;
+    }
+    std::size_t end = digitsStart;
+    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
+        ++end;
+    }
+    if (end == digitsStart) {
+        return false;
+    }
+    const std::string number = text.substr(i, end - i);
+    errno = 0;
+    const long long parsed = std::strtoll(number.c_str(), nullptr, 10);
+    value = static_cast<std::int32_t>(
+        std::clamp<long long>(parsed, std::numeric_limits<std::int32_t>::min(),
+                              std::numeric_limits<std::int32_t>::max()));
+    pos = end;
+    return true;
+}
+
+bool ScanLiteral(const std::string& text, std::size_t& pos, const char* literal) {
+    for (const char* p = literal; *p != '\0'; ++p, ++pos) {
+        if (pos >= text.size() || text[pos] != *p) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+CBox::CBox(int count, const TexVertex* vertices) {
+    float minS = 256.0f;
+    float minT = 256.0f;
+    float maxS = 0.0f;
+    float maxT = 0.0f;
+    for (int i = 0; i < count; ++i) {
+        const float s = vertices[i].sOverW / vertices[i].oneOverW;
+        const float t = vertices[i].tOverW / vertices[i].oneOverW;
+        if (s < minS) {
+            minS = s;
+        }
+        if (t < minT) {
+            minT = t;
+        }
+        if (s > maxS) {
+            maxS = s;
+        }
+        if (t > maxT) {
+            maxT = t;
+        }
+    }
+    if (minS < maxS && minT < maxT) {
+        m_x0 = TruncateToInt(minS);
+        m_x1 = static_cast<std::int32_t>(static_cast<std::int64_t>(TruncateToInt(maxS)) + 1);
+        m_y0 = TruncateToInt(minT);
+        m_y1 = static_cast<std::int32_t>(static_cast<std::int64_t>(TruncateToInt(maxT)) + 1);
+    }
+}
+
+void CBox::Union(const CBox& o) {
+    m_x0 = std::min(m_x0, o.m_x0);
+    m_x1 = std::max(m_x1, o.m_x1);
+    m_y0 = std::min(m_y0, o.m_y0);
+    m_y1 = std::max(m_y1, o.m_y1);
+}
+
+bool CBox::operator<(const CBox& o) const {
+    if (m_x0 != o.m_x0) {
+        return m_x0 < o.m_x0;
+    }
+    if (m_x1 != o.m_x1) {
+        return m_x1 < o.m_x1;
+    }
+    if (m_y0 != o.m_y0) {
+        return m_y0 < o.m_y0;
+    }
+    return m_y1 < o.m_y1;
+}
+
+std::string CBox::Text() const {
+    char text[64];
+    std::snprintf(text, sizeof text, "(%d--%d)(%d--%d)", m_x0, m_x1, m_y0, m_y1);
+    return text;
+}
+
+bool ParseBoxName(const std::string& name, CBox& box) {
+    std::size_t pos = 0;
+    std::int32_t v[4];
+    if (!ScanLiteral(name, pos, "(") || !ScanInt(name, pos, v[0]) || !ScanLiteral(name, pos, "--") ||
+        !ScanInt(name, pos, v[1]) || !ScanLiteral(name, pos, ")(") || !ScanInt(name, pos, v[2]) ||
+        !ScanLiteral(name, pos, "--") || !ScanInt(name, pos, v[3])) {
+        return false;
+    }
+    box = CBox(v[0], v[1], v[2], v[3]);
+    return true;
+}
+
+}  // namespace ostrake

@@ -1,0 +1,85 @@
+// CMappingFile: the in-memory model of one texture pack folder (mapping files, equivalence
+// groups, link files, page folders) and the lookups made on it; CMappingFileCheck reports
+// link files as themselves.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "capture/Box.h"
+#include "platform/Md5.h"
+
+namespace ostrake {
+
+class CLineReader;
+
+// One rectangle that a pack supplies, with the path of the image that supplies it.
+struct CTexEntry {
+    CBox box;
+    std::string path;
+};
+
+// A mapping file whose "ROOT:" or "BASE:" value is empty. The text names the file, e.g.
+// "Invalid mapping file <path>: empty ROOT: value"; operations show it and end.
+class CInvalidMappingError : public std::invalid_argument {
+public:
+    using std::invalid_argument::invalid_argument;
+};
+
+class CMappingFile {
+public:
+    CMappingFile();
+    virtual ~CMappingFile();
+    CMappingFile(const CMappingFile&) = delete;
+    CMappingFile& operator=(const CMappingFile&) = delete;
+
+    // Reads every mapping file and equivalence file directly in folder (sorted by name).
+    // A folder that cannot be listed gives an empty model. Throws CInvalidMappingError.
+    void ReadFolder(const std::string& folder);
+
+    // The image a texture file stands for: root + the target of a "TLNK:" link file, else
+    // the path itself.
+    virtual std::string ResolveLink(const std::string& path, const std::string& root) const;
+
+    // 32 upper-case hexadecimal digits, two per digest byte in digest order.
+    static std::string KeyFromDigest(const Md5Digest& digest);
+
+    // Page part (before the first backslash) and rectangle part (after it) of an entry name.
+    static void SplitName(const std::string& name, std::string& page, std::string& rect);
+
+    // The root and the folder of a page: from a mapping entry, else m_folder + separator
+    // (+ key).
+    void GetPagePaths(const std::string& key, std::string& root, std::string& folder) const;
+    std::string GetPageFolder(const Md5Digest& digest) const;
+
+    // The rectangles the pack supplies for a page: its own texture files (links resolved),
+    // then those borrowed through equivalence groups.
+    std::vector<CTexEntry> FindTextures(const std::string& key) const;
+    std::vector<CTexEntry> FindTextures(const Md5Digest& digest) const;
+
+    // Every page the pack knows, ascending, without duplicates.
+    std::vector<std::string> GetPageKeys() const;
+
+protected:
+    void ReadMapping(CLineReader& reader, const std::string& path);
+    void ReadEquivGroups(CLineReader& reader);
+
+    std::string m_folder;
+    std::unordered_map<std::string, std::string> m_roots;
+    std::unordered_map<std::string, std::string> m_folders;
+    std::map<std::string, int> m_equivGroup;
+    std::map<int, std::vector<std::string>> m_equivMembers;
+    // (implementation state such as listing caches may be added below)
+};
+
+class CMappingFileCheck : public CMappingFile {
+public:
+    // The path unchanged: a link is reported as the link file itself.
+    std::string ResolveLink(const std::string& path, const std::string& root) const override;
+};
+
+}  // namespace ostrake

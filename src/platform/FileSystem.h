@@ -1,0 +1,86 @@
+// The one door to the file system: every file and folder the core touches goes through
+// CFileSystem, so that tests can substitute a file system that fails on purpose.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ostrake {
+
+// An open file for reading. Reads past the end return fewer bytes; nothing throws.
+class CReadFile {
+public:
+    virtual ~CReadFile() = default;
+    // Reads up to size bytes into buffer; returns how many were read (0 at the end or on error).
+    virtual std::size_t Read(void* buffer, std::size_t size) = 0;
+    // Moves to an absolute position; false when the position cannot be reached.
+    virtual bool Seek(std::int64_t position) = 0;
+    virtual std::int64_t Tell() const = 0;
+    // Total size of the file in bytes, or -1 when unknown.
+    virtual std::int64_t Size() const = 0;
+};
+
+enum class WriteMode {
+    Binary,  // bytes as given
+    Text,    // every "\n" becomes "\r\n", as the home platform's text mode writes it
+};
+
+// An open file for writing, created or truncated. The destructor closes it.
+class CWriteFile {
+public:
+    virtual ~CWriteFile() = default;
+    // Writes all size bytes; false when any of them could not be written.
+    virtual bool Write(const void* data, std::size_t size) = 0;
+    bool Write(const std::string& text) { return Write(text.data(), text.size()); }
+    // Flushes and closes; false when anything written could not reach the disk. Idempotent.
+    virtual bool Close() = 0;
+};
+
+struct CFolderEntry {
+    std::string name;
+    bool isDirectory = false;
+};
+
+class CFileSystem {
+public:
+    virtual ~CFileSystem() = default;
+    // Null when the file cannot be opened.
+    virtual std::unique_ptr<CReadFile> OpenRead(const std::string& path) = 0;
+    virtual std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) = 0;
+    // Creates one folder level. True when it was created; false when it exists already or
+    // could not be made (its parent missing, no permission).
+    virtual bool CreateFolder(const std::string& path) = 0;
+    virtual bool IsFolder(const std::string& path) = 0;
+    // Deletes a file (never a folder); false when it could not be deleted.
+    virtual bool DeleteFile(const std::string& path) = 0;
+    // The entries of a folder, without "." and "..", sorted byte-wise by name. False (and no
+    // entries) when the folder cannot be listed.
+    virtual bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) = 0;
+};
+
+// The file system in use: the real one unless a test has put another in its place.
+CFileSystem& GetFileSystem();
+
+// The real file system of this platform.
+CFileSystem& GetRealFileSystem();
+
+// Puts another file system in place for the lifetime of this object (tests only).
+class CScopedFileSystem {
+public:
+    explicit CScopedFileSystem(CFileSystem& fileSystem);
+    ~CScopedFileSystem();
+    CScopedFileSystem(const CScopedFileSystem&) = delete;
+    CScopedFileSystem& operator=(const CScopedFileSystem&) = delete;
+
+private:
+    CFileSystem* m_pPrevious;
+};
+
+// Convenience for whole small files: false when the file cannot be opened or fully written.
+bool WriteWholeFile(const std::string& path, const std::string& bytes,
+                    WriteMode mode = WriteMode::Binary);
+
+}  // namespace ostrake

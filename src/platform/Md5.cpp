@@ -1,0 +1,44 @@
+#include "platform/Md5.h"
+
+#include <openssl/evp.h>
+
+#include <new>
+
+namespace ostrake {
+
+struct CMd5::State {
+    struct Free {
+        void operator()(EVP_MD_CTX* context) const { EVP_MD_CTX_free(context); }
+    };
+    std::unique_ptr<EVP_MD_CTX, Free> context{EVP_MD_CTX_new()};
+};
+
+CMd5::CMd5() : m_state(std::make_unique<State>()) {
+    if (!m_state->context || EVP_DigestInit_ex(m_state->context.get(), EVP_md5(), nullptr) != 1) {
+        throw std::bad_alloc();
+    }
+}
+
+CMd5::~CMd5() = default;
+
+void CMd5::Update(const void* data, std::size_t size) {
+    if (size != 0) {
+        EVP_DigestUpdate(m_state->context.get(), data, size);
+    }
+}
+
+Md5Digest CMd5::Final() {
+    Md5Digest digest{};
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(m_state->context.get(), digest.data(), &length);
+    EVP_DigestInit_ex(m_state->context.get(), EVP_md5(), nullptr);
+    return digest;
+}
+
+Md5Digest ComputeMd5(const void* data, std::size_t size) {
+    CMd5 md5;
+    md5.Update(data, size);
+    return md5.Final();
+}
+
+}  // namespace ostrake

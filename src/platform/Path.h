@@ -1,0 +1,22 @@
+// Joining names to folders, and turning the Windows-style paths written in pack files into
+// paths of this platform.
+#pragma once
+
+#include <string>
+
+namespace ostrake {
+
+// The native path separator.
+constexpr char kPathSeparator = '/';
+
+// folder + separator + name, with no test of whether folder already ends in a separator.
+std::string JoinPath(const std::string& folder, const std::string& name);
+
+// A path text as written in a pack file ("\\" separators) in native form.
+std::string NativePackPath(const std::string& packPath);
+
+// True when a pack-file value is absolute: a drive letter and colon, or a leading
+// separator on this platform.
+bool IsAbsolutePackValue(const std::string& value);
+
+}  // namespace ostrake

@@ -1,0 +1,40 @@
+// What an operation may ask of the person who started it: to see a message, to choose an
+// output file, and to be told how far a long operation has got. The window, the command line
+// and the tests each provide one.
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace ostrake {
+
+enum class MessageKind {
+    Result,   // the operation's outcome ("File generated", "Capture complete", ...)
+    Failure,  // a rejection or failure ("Cannot open file", "File generation failed", ...)
+};
+
+class CUserInteraction {
+public:
+    virtual ~CUserInteraction() = default;
+
+    // Shows one of the operation's message texts and waits until the person has seen it.
+    virtual void ShowMessage(const std::string& text, MessageKind kind) = 0;
+
+    // Asks for the output file, proposing defaultName (default extension ".txt"). Returns the
+    // full path, or "" when the person cancelled.
+    virtual std::string ChooseOutputFile(const std::string& defaultName) = 0;
+
+    // Tells how far a long operation has got: done of total steps (total 0 when unknown).
+    // What a step is belongs to the operation; the default ignores it.
+    virtual void ReportProgress(const std::string& /*what*/, std::size_t /*done*/,
+                                std::size_t /*total*/) {}
+};
+
+// The outcome of one operation, for front ends that need more than the message (exit codes).
+enum class OperationStatus {
+    Succeeded,
+    Failed,     // a failure message was shown
+    Cancelled,  // the person cancelled the output prompt
+};
+
+}  // namespace ostrake

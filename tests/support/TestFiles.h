@@ -1,0 +1,33 @@
+// Temporary folders and whole-file helpers for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace ostrake::test {
+
+// A fresh folder below the system's temporary folder, removed with everything in it when the
+// object is destroyed.
+class CTempDir {
+public:
+    CTempDir();
+    ~CTempDir();
+    CTempDir(const CTempDir&) = delete;
+    CTempDir& operator=(const CTempDir&) = delete;
+
+    const std::string& Path() const { return m_path; }
+    // Path() + "/" + relative.
+    std::string operator/(const std::string& relative) const;
+
+private:
+    std::string m_path;
+};
+
+std::string ReadBytes(const std::string& path);
+// Writes the bytes, creating missing parent folders.
+void WriteBytes(const std::string& path, const std::string& bytes);
+bool FileExists(const std::string& path);
+// Paths of every file below root, relative to it, sorted.
+std::vector<std::string> ListFilesRecursive(const std::string& root);
+
+}  // namespace ostrake::test
