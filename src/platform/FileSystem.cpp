@@ -127,6 +127,10 @@ public:
         return unlink(path.c_str()) == 0;
     }
 
+    bool RenameFile(const std::string& from, const std::string& to) override {
+        return std::rename(from.c_str(), to.c_str()) == 0;
+    }
+
     bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         entries.clear();
         std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), &closedir);

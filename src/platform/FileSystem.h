@@ -56,6 +56,9 @@ public:
     virtual bool IsFolder(const std::string& path) = 0;
     // Deletes a file (never a folder); false when it could not be deleted.
     virtual bool DeleteFile(const std::string& path) = 0;
+    // Moves a file to a new name in the same folder, replacing a file of that name at once
+    // (never a half-written one); false when it could not be moved.
+    virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
     // The entries of a folder, without "." and "..", sorted byte-wise by name. False (and no
     // entries) when the folder cannot be listed.
     virtual bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) = 0;

@@ -51,6 +51,16 @@ TEST(FileSystemTest, DeletesFilesButNotFolders) {
     EXPECT_TRUE(test::FileExists(dir / "d"));
 }
 
+TEST(FileSystemTest, RenameReplacesTheTarget) {
+    test::CTempDir dir;
+    test::WriteBytes(dir / "new", "new");
+    test::WriteBytes(dir / "old", "old");
+    EXPECT_TRUE(GetFileSystem().RenameFile(dir / "new", dir / "old"));
+    EXPECT_EQ(test::ReadBytes(dir / "old"), "new");
+    EXPECT_FALSE(test::FileExists(dir / "new"));
+    EXPECT_FALSE(GetFileSystem().RenameFile(dir / "new", dir / "old"));
+}
+
 TEST(FileSystemTest, TextModeWritesCrLfAndBinaryModeWritesBytes) {
     test::CTempDir dir;
     ASSERT_TRUE(WriteWholeFile(dir / "t", "a\nb\n\n", WriteMode::Text));
@@ -88,6 +98,7 @@ public:
     bool CreateFolder(const std::string&) override { return false; }
     bool IsFolder(const std::string&) override { return false; }
     bool DeleteFile(const std::string&) override { return false; }
+    bool RenameFile(const std::string&, const std::string&) override { return false; }
     bool ListFolder(const std::string&, std::vector<CFolderEntry>&) override { return false; }
 };
 

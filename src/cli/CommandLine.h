@@ -1,0 +1,10 @@
+// The command line front end: the five operations as commands, for scripts and terminals.
+#pragma once
+
+namespace ostrake {
+
+// Parses the arguments, runs one command and returns the process exit status: 0 on success,
+// 1 when the operation failed, 2 for usage errors.
+int RunCommandLine(int argc, char** argv);
+
+}  // namespace ostrake

@@ -1,0 +1,30 @@
+// CBmpWriter: holds one texture page (palette and palette-index pixels) and writes the page,
+// or one rectangle of it, as an uncompressed 8-bit palette-indexed BMP file.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/Box.h"
+
+namespace ostrake {
+
+class CBmpWriter {
+public:
+    CBmpWriter(int format, int width, int height);
+    virtual ~CBmpWriter();
+    CBmpWriter(const CBmpWriter&) = delete;
+    CBmpWriter& operator=(const CBmpWriter&) = delete;
+
+    // 256 entries, each red << 16 | green << 8 | blue, stored as the colour table.
+    void SetPalette(const std::uint32_t* palette);
+    // Copies width x height palette indices, row-major, top row first.
+    void SetPixels(const std::uint8_t* pixels);
+    // Writes region (the whole page when null) to path, replacing any file of that name.
+    // True when the file was written completely; false (and the old file untouched) when the
+    // format is not TEX_FORMAT_P8, no pixels are set, or the file cannot be written.
+    bool Write(const std::string& path, const CBox* region) const;
+};
+
+}  // namespace ostrake

@@ -1,0 +1,46 @@
+// CPHDFile: reads a Tomb Raider 1 level file (.phd, or .tub with its palette elsewhere) and
+// keeps what a texture capture needs: the texture tiles, the palette and the texture areas.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/UserInteraction.h"
+
+namespace ostrake {
+
+// The page a texture lies on and the inclusive bounds it covers there.
+struct TexArea {
+    std::int32_t tile = 0;
+    std::int32_t x0 = 0;
+    std::int32_t x1 = 0;
+    std::int32_t y0 = 0;
+    std::int32_t y1 = 0;
+};
+
+class CPHDFile {
+public:
+    CPHDFile();
+    virtual ~CPHDFile();
+    CPHDFile(const CPHDFile&) = delete;
+    CPHDFile& operator=(const CPHDFile&) = delete;
+
+    // Reads the level. On failure shows the failure's message through ui and returns false.
+    bool Load(const std::string& path, CUserInteraction& ui);
+
+    int NumTiles() const;
+    // The 65536 palette-index bytes of tile i (0 <= i < NumTiles()).
+    const std::uint8_t* Tile(int i) const;
+    // 256 entries, red << 16 | green << 8 | blue (bytes blue, green, red, 0).
+    const std::uint32_t* Palette() const;
+    // Sprite textures first, then object textures.
+    int NumTextures() const;
+    const TexArea& Texture(int i) const;
+
+    // (private state as the implementation needs)
+};
+
+}  // namespace ostrake
