@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "capture/Box.h"
+#include "platform/FileSystem.h"
 #include "platform/Md5.h"
 
 namespace ostrake {
@@ -30,6 +31,11 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// Folder listings are cached: each folder is listed once, at its first use, and that listing
+// serves the model for the rest of its life (a folder missing then stays empty). Files added
+// or removed afterwards are not seen. This is safe for the capture, which reads its root once
+// and looks every page up before it writes any region bitmap: its downloads add only page
+// folders and "Complete.bmp", which is no texture file name.
 class CMappingFile {
 public:
     CMappingFile();
@@ -38,7 +44,8 @@ public:
     CMappingFile& operator=(const CMappingFile&) = delete;
 
     // Reads every mapping file and equivalence file directly in folder (sorted by name).
-    // A folder that cannot be listed gives an empty model. Throws CInvalidMappingError.
+    // A folder that cannot be listed gives an empty model. Throws CInvalidMappingError for an
+    // empty "ROOT:" or "BASE:" value; the files read before it stay in the model.
     void ReadFolder(const std::string& folder);
 
     // The image a texture file stands for: root + the target of a "TLNK:" link file, else
@@ -57,15 +64,19 @@ public:
     std::string GetPageFolder(const Md5Digest& digest) const;
 
     // The rectangles the pack supplies for a page: its own texture files (links resolved),
-    // then those borrowed through equivalence groups.
+    // in name order, then those borrowed through equivalence groups by the entries whose page
+    // part is key, in entry order. Never fails; a missing folder supplies nothing.
     std::vector<CTexEntry> FindTextures(const std::string& key) const;
     std::vector<CTexEntry> FindTextures(const Md5Digest& digest) const;
 
-    // Every page the pack knows, ascending, without duplicates.
+    // Every page the pack knows, ascending, without duplicates: upper-case key folders,
+    // mapping keys and the non-empty page parts of equivalence entries.
     std::vector<std::string> GetPageKeys() const;
 
 protected:
+    // The rest of a mapping file at path (named in the error). Throws CInvalidMappingError.
     void ReadMapping(CLineReader& reader, const std::string& path);
+    // The rest of an equivalence file. Group numbers go on from the previous file.
     void ReadEquivGroups(CLineReader& reader);
 
     std::string m_folder;
@@ -73,7 +84,30 @@ protected:
     std::unordered_map<std::string, std::string> m_folders;
     std::map<std::string, int> m_equivGroup;
     std::map<int, std::vector<std::string>> m_equivMembers;
-    // (implementation state such as listing caches may be added below)
+
+private:
+    // A group member whose page folder holds a file for the member's rectangle.
+    struct CLender {
+        bool found = false;
+        std::string member;
+        std::string path;  // after ResolveLink with the member's root
+    };
+    // The first lender of a group, and the first one with another entry name (the one that
+    // serves when the borrowing entry is the first lender itself).
+    struct CGroupLenders {
+        CLender first;
+        CLender second;
+    };
+
+    const std::vector<CFolderEntry>& ListFolderCached(const std::string& folder) const;
+    const CGroupLenders& GetGroupLenders(int group) const;
+    // The first name in the member's page folder that is its rectangle text, alone or
+    // followed by "." and anything; false when there is none.
+    bool FindMemberFile(const std::string& member, std::string& path, std::string& root) const;
+
+    int m_nextGroup = 0;
+    mutable std::unordered_map<std::string, std::vector<CFolderEntry>> m_listings;
+    mutable std::unordered_map<int, CGroupLenders> m_lenders;
 };
 
 class CMappingFileCheck : public CMappingFile {

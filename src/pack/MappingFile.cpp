@@ -1,0 +1,320 @@
+#include "pack/MappingFile.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <set>
+
+#include "platform/LineReader.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace ostrake {
+namespace {
+
+constexpr char kMappingMagic[] = "ORVELT TEXTURE MAPPING";
+constexpr char kEquivMagic[] = "ORVELT TEXTURE EQUIV";
+constexpr char kLinkMagic[] = "TLNK:";
+constexpr std::size_t kLinkMagicSize = sizeof kLinkMagic - 1;
+
+std::vector<std::string> SplitTokens(const std::string& line) {
+    std::vector<std::string> tokens;
+    std::size_t pos = 0;
+    while (true) {
+        pos = line.find_first_not_of(" \t\r\n", pos);
+        if (pos == std::string::npos) {
+            return tokens;
+        }
+        const std::size_t end = line.find_first_of(" \t\r\n", pos);
+        tokens.push_back(line.substr(pos, end - pos));
+        if (end == std::string::npos) {
+            return tokens;
+        }
+        pos = end;
+    }
+}
+
+// The trimmed value after a five-character directive; throws when it is empty.
+std::string DirectiveValue(const std::string& line, const std::string& path) {
+    std::string value = Trim(std::string_view(line).substr(5));
+    if (value.empty()) {
+        throw CInvalidMappingError("Invalid mapping file " + path + ": empty " + line.substr(0, 5) +
+                                   " value");
+    }
+    return value;
+}
+
+bool IsKeyFolderName(const std::string& name) {
+    return name.size() == 32 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+}  // namespace
+
+CMappingFile::CMappingFile() = default;
+CMappingFile::~CMappingFile() = default;
+
+void CMappingFile::ReadFolder(const std::string& folder) {
+    m_folder = folder;
+    for (const CFolderEntry& entry : ListFolderCached(folder)) {
+        if (entry.isDirectory) {
+            continue;
+        }
+        const std::string path = JoinPath(folder, entry.name);
+        std::unique_ptr<CLineReader> reader = CLineReader::Open(path);
+        std::string line;
+        if (!reader || !reader->ReadLine(line)) {
+            continue;
+        }
+        if (StartsWith(line, kMappingMagic)) {
+            ReadMapping(*reader, path);
+        } else if (StartsWith(line, kEquivMagic)) {
+            ReadEquivGroups(*reader);
+        }
+    }
+}
+
+void CMappingFile::ReadMapping(CLineReader& reader, const std::string& path) {
+    bool rootSet = false;
+    std::string root;
+    std::string base;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        const std::size_t comment = line.find("//");
+        if (comment != std::string::npos) {
+            line.erase(comment);
+        }
+        if (!rootSet) {
+            if (!StartsWith(line, "ROOT:")) {
+                continue;
+            }
+            const std::string value = DirectiveValue(line, path);
+            root = IsAbsolutePackValue(value) ? NativePackPath(value)
+                                              : JoinPath(m_folder, NativePackPath(value));
+            base = root;
+            rootSet = true;
+            continue;
+        }
+        if (StartsWith(line, "BASE:")) {
+            const std::string value = DirectiveValue(line, path);
+            base =
+                IsAbsolutePackValue(value) ? NativePackPath(value) : root + NativePackPath(value);
+            continue;
+        }
+        const std::vector<std::string> tokens = SplitTokens(line);
+        if (tokens.size() == 2) {
+            m_folders[tokens[0]] = base + NativePackPath(tokens[1]);
+            m_roots[tokens[0]] = root;
+        }
+    }
+}
+
+void CMappingFile::ReadEquivGroups(CLineReader& reader) {
+    bool inGroup = false;
+    std::string line;
+    while (reader.ReadLine(line)) {
+        if (!inGroup) {
+            inGroup = StartsWith(line, "BeginEquiv");
+            continue;
+        }
+        if (StartsWith(line, "EndEquiv")) {
+            inGroup = false;
+            ++m_nextGroup;
+            continue;
+        }
+        std::string name = Trim(line);
+        m_equivGroup[name] = m_nextGroup;
+        m_equivMembers[m_nextGroup].push_back(std::move(name));
+    }
+    if (inGroup) {
+        ++m_nextGroup;  // a group left open by the end of its file must not run into the next file
+    }
+}
+
+std::string CMappingFile::ResolveLink(const std::string& path, const std::string& root) const {
+    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(path);
+    if (!file) {
+        return path;
+    }
+    // Most texture files are images: test the magic before reading a whole line.
+    char magic[kLinkMagicSize];
+    if (file->Read(magic, sizeof magic) != sizeof magic ||
+        std::string(magic, sizeof magic) != kLinkMagic || !file->Seek(0)) {
+        return path;
+    }
+    CLineReader reader(std::move(file));
+    std::string line;
+    if (!reader.ReadLine(line) || !StartsWith(line, kLinkMagic)) {
+        return path;
+    }
+    return root + NativePackPath(Trim(std::string_view(line).substr(kLinkMagicSize)));
+}
+
+std::string CMappingFileCheck::ResolveLink(const std::string& path, const std::string&) const {
+    return path;
+}
+
+std::string CMappingFile::KeyFromDigest(const Md5Digest& digest) {
+    std::string key;
+    key.reserve(2 * digest.size());
+    for (std::uint8_t byte : digest) {
+        char text[3];
+        std::snprintf(text, sizeof text, "%02X", static_cast<unsigned>(byte));
+        key += text;
+    }
+    return key;
+}
+
+void CMappingFile::SplitName(const std::string& name, std::string& page, std::string& rect) {
+    const std::size_t slash = name.find('\\');
+    if (slash == std::string::npos) {
+        page = name;
+        rect.clear();
+        return;
+    }
+    page = name.substr(0, slash);
+    rect = name.substr(slash + 1);
+}
+
+void CMappingFile::GetPagePaths(const std::string& key, std::string& root,
+                                std::string& folder) const {
+    const auto mapped = m_folders.find(key);
+    if (mapped != m_folders.end()) {
+        folder = mapped->second;
+        root = m_roots.at(key);
+        return;
+    }
+    root = JoinPath(m_folder, "");
+    folder = JoinPath(m_folder, key);
+}
+
+std::string CMappingFile::GetPageFolder(const Md5Digest& digest) const {
+    std::string root;
+    std::string folder;
+    GetPagePaths(KeyFromDigest(digest), root, folder);
+    return folder;
+}
+
+const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(const std::string& folder) const {
+    auto cached = m_listings.find(folder);
+    if (cached == m_listings.end()) {
+        std::vector<CFolderEntry> entries;
+        GetFileSystem().ListFolder(folder, entries);  // a missing folder lists as empty
+        cached = m_listings.emplace(folder, std::move(entries)).first;
+    }
+    return cached->second;
+}
+
+bool CMappingFile::FindMemberFile(const std::string& member, std::string& path,
+                                  std::string& root) const {
+    std::string page;
+    std::string rect;
+    SplitName(member, page, rect);
+    if (page.empty()) {
+        return false;  // names no page, so no folder to look in
+    }
+    std::string folder;
+    GetPagePaths(page, root, folder);
+    const std::vector<CFolderEntry>& entries = ListFolderCached(folder);
+    const auto byName = [](const CFolderEntry& entry, const std::string& name) {
+        return entry.name < name;
+    };
+    // Sorted: the bare name comes before every name that extends it.
+    auto it = std::lower_bound(entries.begin(), entries.end(), rect, byName);
+    if (it == entries.end() || it->name != rect) {
+        it = std::lower_bound(entries.begin(), entries.end(), rect + ".", byName);
+        if (it == entries.end() || !StartsWith(it->name, rect + ".")) {
+            return false;
+        }
+    }
+    path = JoinPath(folder, it->name);
+    return true;
+}
+
+const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) const {
+    auto cached = m_lenders.find(group);
+    if (cached != m_lenders.end()) {
+        return cached->second;
+    }
+    CGroupLenders lenders;
+    const auto members = m_equivMembers.find(group);
+    if (members != m_equivMembers.end()) {
+        for (const std::string& member : members->second) {
+            if (lenders.first.found && member == lenders.first.member) {
+                continue;
+            }
+            std::string path;
+            std::string root;
+            if (!FindMemberFile(member, path, root)) {
+                continue;
+            }
+            CLender& lender = lenders.first.found ? lenders.second : lenders.first;
+            lender.found = true;
+            lender.member = member;
+            lender.path = ResolveLink(path, root);
+            if (&lender == &lenders.second) {
+                break;
+            }
+        }
+    }
+    return m_lenders.emplace(group, std::move(lenders)).first->second;
+}
+
+std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const {
+    std::vector<CTexEntry> result;
+    std::string root;
+    std::string folder;
+    GetPagePaths(key, root, folder);
+    for (const CFolderEntry& entry : ListFolderCached(folder)) {
+        CBox box;
+        if (ParseBoxName(entry.name, box)) {
+            result.push_back({box, ResolveLink(JoinPath(folder, entry.name), root)});
+        }
+    }
+
+    // Only entries whose page part is the key: a key with a backslash is no entry's page part.
+    if (key.empty() || key.find('\\') != std::string::npos) {
+        return result;
+    }
+    const std::string prefix = key + "\\";
+    for (auto it = m_equivGroup.lower_bound(prefix);
+         it != m_equivGroup.end() && StartsWith(it->first, prefix); ++it) {
+        CBox box;
+        if (!ParseBoxName(it->first.substr(prefix.size()), box)) {
+            continue;
+        }
+        const CGroupLenders& lenders = GetGroupLenders(it->second);
+        const CLender& lender = lenders.first.found && lenders.first.member != it->first
+                                    ? lenders.first
+                                    : lenders.second;
+        if (lender.found) {
+            result.push_back({box, lender.path});
+        }
+    }
+    return result;
+}
+
+std::vector<CTexEntry> CMappingFile::FindTextures(const Md5Digest& digest) const {
+    return FindTextures(KeyFromDigest(digest));
+}
+
+std::vector<std::string> CMappingFile::GetPageKeys() const {
+    std::set<std::string> keys;
+    for (const CFolderEntry& entry : ListFolderCached(m_folder)) {
+        if (entry.isDirectory && IsKeyFolderName(entry.name)) {
+            keys.insert(entry.name);
+        }
+    }
+    for (const auto& mapped : m_folders) {
+        keys.insert(mapped.first);
+    }
+    std::string page;
+    std::string rect;
+    for (const auto& entry : m_equivGroup) {
+        SplitName(entry.first, page, rect);
+        if (!page.empty()) {
+            keys.insert(page);
+        }
+    }
+    return std::vector<std::string>(keys.begin(), keys.end());
+}
+
+}  // namespace ostrake
