@@ -2,6 +2,7 @@
 // or one rectangle of it, as an uncompressed 8-bit palette-indexed BMP file.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -25,6 +26,13 @@ public:
     // True when the file was written completely; false (and the old file untouched) when the
     // format is not TEX_FORMAT_P8, no pixels are set, or the file cannot be written.
     bool Write(const std::string& path, const CBox* region) const;
+
+private:
+    int m_format;
+    int m_width;
+    int m_height;
+    std::array<std::uint32_t, 256> m_palette{};
+    std::unique_ptr<std::uint8_t[]> m_pPixels;
 };
 
 }  // namespace ostrake
