@@ -2,6 +2,7 @@
 // keeps what a texture capture needs: the texture tiles, the palette and the texture areas.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -40,7 +41,35 @@ public:
     int NumTextures() const;
     const TexArea& Texture(int i) const;
 
-    // (private state as the implementation needs)
+private:
+    // Raw reads and skips; each one checks the file still holds the bytes it needs.
+    void ReadExactly(void* buffer, std::size_t size);
+    std::uint8_t ReadByte();
+    std::uint16_t ReadWord();
+    std::uint32_t ReadLong();
+    void Skip(std::uint64_t size);
+    // Fails with the truncation message when fewer than size bytes remain after the position.
+    void RequireRemaining(std::uint64_t size) const;
+    void SkipLongCounted(std::uint64_t recordSize);
+    void SkipWordCounted(std::uint64_t recordSize);
+
+    void ReadTiles();
+    void SkipRoom();
+    void ReadObjectTextures();
+    void ReadSpriteTextures();
+    void ReadPalette();
+
+    std::unique_ptr<CReadFile> m_file;
+    std::int64_t m_position = 0;
+    std::int64_t m_size = -1;  // -1 when the file system cannot tell
+    bool m_isTub = false;
+    std::int32_t m_numTiles = 0;
+    std::vector<std::uint8_t> m_tiles;
+    std::uint32_t m_palette[256] = {};
+    std::int32_t m_numSpriteTextures = 0;
+    std::vector<TexArea> m_spriteTextures;
+    std::int32_t m_numObjectTextures = 0;
+    std::vector<TexArea> m_objectTextures;
 };
 
 }  // namespace ostrake
