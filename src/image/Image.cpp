@@ -1,0 +1,288 @@
+#include "image/Image.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstddef>
+#include <limits>
+#include <new>
+
+#include "platform/FileSystem.h"
+
+namespace ostrake {
+namespace {
+
+constexpr std::size_t kFileHeaderSize = 14;
+constexpr std::size_t kInfoHeaderSize = 40;
+constexpr std::size_t kPaletteSize = 1024;
+constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+
+std::uint16_t Le16(const std::uint8_t* p) {
+    return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+           std::uint32_t{p[3]} << 24;
+}
+
+std::int32_t LeSigned32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(Le32(p));
+}
+
+std::uint32_t Rgb(const std::uint8_t* bgr) {
+    return std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0];
+}
+
+// libpng's own handlers print to stderr; these report nothing and keep the error return.
+void OnPngError(png_structp png, png_const_charp /*message*/) {
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+void OnPngRead(png_structp png, png_bytep data, png_size_t length) {
+    auto* file = static_cast<CReadFile*>(png_get_io_ptr(png));
+    if (file->Read(data, length) != length) {
+        png_error(png, "unexpected end of file");
+    }
+}
+
+// Decodes the whole image into the libpng structures. A libpng error longjmps back here, so
+// nothing in this function may own a resource.
+bool DecodePng(png_structp png, png_infop info, CReadFile* file, int signatureBytes) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_read_fn(png, file, OnPngRead);
+    png_set_sig_bytes(png, signatureBytes);
+    png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_BGR | PNG_TRANSFORM_STRIP_16,
+                 nullptr);
+    return true;
+}
+
+}  // namespace
+
+void CImage::GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out) {
+    for (std::int32_t i = 0; i < count; ++i) {
+        out[i] = GetPixel(x + i, y);
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// CImageBMP
+
+CImageBMP::~CImageBMP() = default;
+
+bool CImageBMP::Open(std::unique_ptr<CReadFile> file) {
+    m_file = std::move(file);
+    if (!m_file || !m_file->Seek(0)) {
+        return false;
+    }
+    std::uint8_t headers[kFileHeaderSize + kInfoHeaderSize];
+    if (m_file->Read(headers, sizeof headers) != sizeof headers) {
+        return false;
+    }
+    const std::uint8_t* f = headers;
+    m_fileHeader.type = Le16(f);
+    m_fileHeader.size = Le32(f + 2);
+    m_fileHeader.reserved = Le32(f + 6);
+    m_fileHeader.offBits = Le32(f + 10);
+    const std::uint8_t* i = headers + kFileHeaderSize;
+    m_infoHeader.size = Le32(i);
+    m_infoHeader.width = LeSigned32(i + 4);
+    m_infoHeader.height = LeSigned32(i + 8);
+    m_infoHeader.planes = Le16(i + 12);
+    m_infoHeader.bitCount = Le16(i + 14);
+    m_infoHeader.compression = Le32(i + 16);
+    m_infoHeader.sizeImage = Le32(i + 20);
+    m_infoHeader.xPelsPerMeter = LeSigned32(i + 24);
+    m_infoHeader.yPelsPerMeter = LeSigned32(i + 28);
+    m_infoHeader.clrUsed = Le32(i + 32);
+    m_infoHeader.clrImportant = Le32(i + 36);
+
+    if (f[0] != 'B' || f[1] != 'M' || m_infoHeader.size != kInfoHeaderSize) {
+        return false;
+    }
+    const int bits = m_infoHeader.bitCount;
+    if ((bits != 8 && bits != 24) || m_infoHeader.compression != 0) {
+        return false;
+    }
+    // Top-down bitmaps (negative height) are not read: their rows would be addressed upside
+    // down, and a negative height would read as an image without pixels.
+    const std::int64_t width = m_infoHeader.width;
+    if (width < 0 || m_infoHeader.height < 0) {
+        return false;
+    }
+
+    if (bits == 8) {
+        // Always 256 entries, whatever the colours-used field says.
+        const std::size_t got = m_file->Read(m_palette.data(), kPaletteSize);
+        std::fill(m_palette.begin() + static_cast<std::ptrdiff_t>(got), m_palette.end(), 0);
+        for (std::size_t n = 0; n < m_paletteArgb.size(); ++n) {
+            m_paletteArgb[n] = Le32(&m_palette[n * 4]);
+        }
+    }
+
+    // Rows are padded to a multiple of 4 bytes. In 64 bits neither this nor any row offset
+    // (pixel data offset + row x row size) can overflow once the row size fits 32 bits.
+    const std::int64_t rowSize = bits == 24 ? 3 * width + width % 4 : width + (4 - width % 4) % 4;
+    if (rowSize > std::numeric_limits<std::int32_t>::max()) {
+        return false;
+    }
+    try {
+        m_row.resize(static_cast<std::size_t>(rowSize));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    m_rowSize = static_cast<std::int32_t>(rowSize);
+    m_cachedRow = -2;
+    m_atNextRow = false;
+    return true;
+}
+
+void CImageBMP::LoadRow(std::int32_t y) {
+    bool positioned = m_atNextRow && y == m_cachedRow + 1;
+    if (!positioned) {
+        positioned = m_file->Seek(std::int64_t{m_fileHeader.offBits} + std::int64_t{y} * m_rowSize);
+    }
+    const std::size_t got = positioned ? m_file->Read(m_row.data(), m_row.size()) : 0;
+    // Whatever the file does not hold reads as zero, never as the previous row.
+    std::fill(m_row.begin() + static_cast<std::ptrdiff_t>(got), m_row.end(), 0);
+    m_cachedRow = y;
+    m_atNextRow = positioned && got == m_row.size();
+}
+
+std::uint32_t CImageBMP::GetPixel(std::int32_t x, std::int32_t y) {
+    if (y != m_cachedRow) {
+        LoadRow(y);
+    }
+    const std::size_t at = static_cast<std::size_t>(x);
+    if (m_infoHeader.bitCount == 24) {
+        return Rgb(&m_row[at * 3]);
+    }
+    return m_paletteArgb[m_row[at]];
+}
+
+void CImageBMP::GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out) {
+    if (y != m_cachedRow) {
+        LoadRow(y);
+    }
+    const std::size_t n = static_cast<std::size_t>(count);
+    if (m_infoHeader.bitCount == 24) {
+        const std::uint8_t* p = m_row.data() + static_cast<std::size_t>(x) * 3;
+        for (std::size_t k = 0; k < n; ++k, p += 3) {
+            out[k] = Rgb(p);
+        }
+    } else {
+        const std::uint8_t* p = m_row.data() + static_cast<std::size_t>(x);
+        for (std::size_t k = 0; k < n; ++k) {
+            out[k] = m_paletteArgb[p[k]];
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// CImagePNG
+
+CImagePNG::~CImagePNG() {
+    if (m_png != nullptr) {
+        png_destroy_read_struct(&m_png, m_info != nullptr ? &m_info : nullptr, nullptr);
+    }
+}
+
+bool CImagePNG::Open(CReadFile& file, int signatureBytes) {
+    m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (m_png == nullptr) {
+        return false;
+    }
+    m_info = png_create_info_struct(m_png);
+    if (m_info == nullptr) {
+        return false;
+    }
+    if (!DecodePng(m_png, m_info, &file, signatureBytes)) {
+        return false;
+    }
+    const png_uint_32 width = png_get_image_width(m_png, m_info);
+    const png_uint_32 height = png_get_image_height(m_png, m_info);
+    constexpr png_uint_32 kMax = std::numeric_limits<std::int32_t>::max();
+    if (width > kMax || height > kMax) {
+        return false;
+    }
+    m_width = static_cast<std::int32_t>(width);
+    m_height = static_cast<std::int32_t>(height);
+    m_channels = png_get_channels(m_png, m_info);
+    m_rows = png_get_rows(m_png, m_info);
+    return m_rows != nullptr;
+}
+
+std::uint32_t CImagePNG::GetPixel(std::int32_t x, std::int32_t y) {
+    std::uint32_t pixel = 0;
+    GetPixels(x, y, 1, &pixel);
+    return pixel;
+}
+
+void CImagePNG::GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out) {
+    const std::size_t n = static_cast<std::size_t>(count);
+    // libpng stores the top row first; y = 0 is the bottom row.
+    const png_bytep row = m_rows[m_height - 1 - y];
+    if (row == nullptr) {
+        std::fill(out, out + n, kOpaqueBlack);
+        return;
+    }
+    const std::uint8_t* p =
+        row + static_cast<std::size_t>(x) * static_cast<std::size_t>(m_channels);
+    switch (m_channels) {
+        case 1:
+            for (std::size_t k = 0; k < n; ++k, p += 1) {
+                out[k] = kOpaqueBlack | p[0] * 0x010101u;
+            }
+            break;
+        case 2:
+            for (std::size_t k = 0; k < n; ++k, p += 2) {
+                out[k] = std::uint32_t{p[1]} << 24 | p[0] * 0x010101u;
+            }
+            break;
+        case 3:
+            for (std::size_t k = 0; k < n; ++k, p += 3) {
+                out[k] = kOpaqueBlack | Rgb(p);
+            }
+            break;
+        case 4:
+            for (std::size_t k = 0; k < n; ++k, p += 4) {
+                out[k] = std::uint32_t{p[3]} << 24 | Rgb(p);
+            }
+            break;
+        default:
+            std::fill(out, out + n, kOpaqueBlack);
+            break;
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+
+std::unique_ptr<CImage> ReadImage(const std::string& path) {
+    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(path);
+    if (!file) {
+        return nullptr;
+    }
+    std::uint8_t signature[8] = {};
+    const std::size_t got = file->Read(signature, sizeof signature);
+    if (got >= 2 && signature[0] == 'B' && signature[1] == 'M') {
+        // A bitmap or nothing: the image owns the file from here on.
+        auto image = std::make_unique<CImageBMP>();
+        if (!image->Open(std::move(file))) {
+            return nullptr;
+        }
+        return image;
+    }
+    if (got == sizeof signature && png_sig_cmp(signature, 0, sizeof signature) == 0) {
+        auto image = std::make_unique<CImagePNG>();
+        if (!image->Open(*file, static_cast<int>(sizeof signature))) {
+            return nullptr;
+        }
+        return image;
+    }
+    return nullptr;
+}
+
+}  // namespace ostrake

@@ -1,0 +1,124 @@
+// Reading BMP and PNG files pixel by pixel in one form, the 32-bit ARGB value
+// alpha << 24 | red << 16 | green << 8 | blue, with y = 0 the bottom row of the picture.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <png.h>
+
+namespace ostrake {
+
+class CReadFile;
+
+// A picture whose pixels are read in the ARGB form. No accessor checks its arguments: callers
+// keep to 0 <= x < GetWidth() and 0 <= y < GetHeight().
+class CImage {
+public:
+    CImage() = default;
+    CImage(const CImage&) = delete;
+    CImage& operator=(const CImage&) = delete;
+
+    virtual bool HasAlpha() const { return false; }
+    virtual std::uint32_t GetPixel(std::int32_t x, std::int32_t y) = 0;
+    virtual std::int32_t GetHeight() const = 0;
+    virtual std::int32_t GetWidth() const = 0;
+    virtual ~CImage() = default;
+
+    // Writes the count pixels (x, y) .. (x + count - 1, y) to out: the values GetPixel gives,
+    // without a call per pixel.
+    virtual void GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out);
+};
+
+// An uncompressed bottom-up bitmap of 8 (palette) or 24 bits with a 40-byte info header. The
+// file stays open and one row is cached, so rows read in ascending order cost no seek.
+class CImageBMP : public CImage {
+public:
+    CImageBMP() = default;
+    ~CImageBMP() override;
+
+    // Takes over the file, which from then on closes with this object, whether or not Open
+    // succeeds. True when the headers describe an acceptable bitmap and the row buffer exists;
+    // false for a file too short for both headers, another info header size, a depth other
+    // than 8 or 24 bits, compression, a negative width or height, or a row size that does
+    // not fit 32 bits or cannot be allocated.
+    bool Open(std::unique_ptr<CReadFile> file);
+
+    std::uint32_t GetPixel(std::int32_t x, std::int32_t y) override;
+    std::int32_t GetHeight() const override { return m_infoHeader.height; }
+    std::int32_t GetWidth() const override { return m_infoHeader.width; }
+    void GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out) override;
+
+private:
+    struct FileHeader {
+        std::uint16_t type = 0;
+        std::uint32_t size = 0;
+        std::uint32_t reserved = 0;
+        std::uint32_t offBits = 0;
+    };
+    struct InfoHeader {
+        std::uint32_t size = 0;
+        std::int32_t width = 0;
+        std::int32_t height = 0;
+        std::uint16_t planes = 0;
+        std::uint16_t bitCount = 0;
+        std::uint32_t compression = 0;
+        std::uint32_t sizeImage = 0;
+        std::int32_t xPelsPerMeter = 0;
+        std::int32_t yPelsPerMeter = 0;
+        std::uint32_t clrUsed = 0;
+        std::uint32_t clrImportant = 0;
+    };
+
+    // Makes row y the cached row; bytes the file does not hold read as zero.
+    void LoadRow(std::int32_t y);
+
+    std::unique_ptr<CReadFile> m_file;
+    FileHeader m_fileHeader;
+    InfoHeader m_infoHeader;
+    std::int32_t m_rowSize = 0;
+    std::int32_t m_cachedRow = -2;
+    std::vector<std::uint8_t> m_row;
+    std::array<std::uint8_t, 1024> m_palette{};
+    // The palette entries as ARGB values, and whether the file stands at the next row.
+    std::array<std::uint32_t, 256> m_paletteArgb{};
+    bool m_atNextRow = false;
+};
+
+// A PNG file decoded whole by libpng (palette and low-depth gray expanded, transparency as
+// alpha, 16-bit samples reduced to 8 bits, colours in blue, green, red order).
+class CImagePNG : public CImage {
+public:
+    CImagePNG() = default;
+    ~CImagePNG() override;
+
+    // Decodes the rest of the file, of which signatureBytes bytes are already read. True when
+    // the whole image was decoded; false on any libpng error or a missing row table. The file
+    // is not closed here.
+    bool Open(CReadFile& file, int signatureBytes);
+
+    bool HasAlpha() const override { return m_channels == 4; }
+    std::uint32_t GetPixel(std::int32_t x, std::int32_t y) override;
+    std::int32_t GetHeight() const override { return m_height; }
+    std::int32_t GetWidth() const override { return m_width; }
+    void GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out) override;
+
+private:
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+    png_bytepp m_rows = nullptr;
+    std::int32_t m_width = 0;
+    std::int32_t m_height = 0;
+    std::int32_t m_channels = 0;
+};
+
+// Opens the file at path and reads it as a BMP or PNG file, decided by its first bytes (a file
+// beginning "BM" is a bitmap or nothing). Null when the file cannot be opened or is not an
+// acceptable image; nothing is reported. The file is closed when the image is destroyed (BMP)
+// or before the return (PNG, and every failure).
+std::unique_ptr<CImage> ReadImage(const std::string& path);
+
+}  // namespace ostrake

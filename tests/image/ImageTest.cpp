@@ -1,0 +1,487 @@
+#include "image/Image.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "support/ImageBuilder.h"
+#include "support/TestFiles.h"
+
+namespace ostrake {
+namespace {
+
+using test::BuildBmp;
+using test::BuildPng;
+using test::CBmpSpec;
+using test::CPngSpec;
+using test::CTempDir;
+using test::WriteBytes;
+
+using Pixels = std::vector<std::uint32_t>;
+
+// Every pixel, bottom row first, read with GetPixel; each row is also read with GetPixels,
+// which must agree.
+Pixels ReadAll(CImage& image) {
+    Pixels pixels;
+    for (std::int32_t y = 0; y < image.GetHeight(); ++y) {
+        Pixels row(static_cast<std::size_t>(image.GetWidth()));
+        image.GetPixels(0, y, image.GetWidth(), row.data());
+        for (std::int32_t x = 0; x < image.GetWidth(); ++x) {
+            const std::uint32_t pixel = image.GetPixel(x, y);
+            EXPECT_EQ(pixel, row[static_cast<std::size_t>(x)]) << "x " << x << " y " << y;
+            pixels.push_back(pixel);
+        }
+    }
+    return pixels;
+}
+
+std::unique_ptr<CImage> ReadBytesAsImage(const CTempDir& dir, const std::string& bytes,
+                                         const std::string& name = "image") {
+    const std::string path = dir / name;
+    WriteBytes(path, bytes);
+    return ReadImage(path);
+}
+
+CBmpSpec Bmp24(std::int32_t width, std::int32_t height, Pixels pixels) {
+    CBmpSpec spec;
+    spec.width = width;
+    spec.height = height;
+    spec.pixels = std::move(pixels);
+    return spec;
+}
+
+TEST(ImageTest, BitmapsOutsideTheReadableFormsYieldNull) {
+    static const struct {
+        const char* name;
+        std::int32_t width;
+        std::int32_t height;
+        std::uint16_t bits;
+        std::uint32_t infoHeaderSize;
+        std::uint32_t compression;
+        std::size_t keepBytes;  // 0: the whole file
+    } cases[] = {
+        {"12-byte core header", 2, 2, 24, 12, 0, 0},
+        {"108-byte info header", 2, 2, 24, 108, 0, 0},
+        {"124-byte info header", 2, 2, 8, 124, 0, 0},
+        {"1 bit", 2, 2, 1, 40, 0, 0},
+        {"4 bits", 2, 2, 4, 40, 0, 0},
+        {"16 bits", 2, 2, 16, 40, 0, 0},
+        {"32 bits", 2, 2, 32, 40, 0, 0},
+        {"run-length encoded", 2, 2, 8, 40, 1, 0},
+        {"bit fields", 2, 2, 24, 40, 3, 0},
+        {"top-down rows", 2, -2, 24, 40, 0, 0},
+        {"negative width", -2, 2, 24, 40, 0, 0},
+        {"24-bit row size beyond 32 bits", 0x2AAAAAAB, 0, 24, 40, 0, 0},
+        {"8-bit row size beyond 32 bits", 0x7FFFFFFF, 0, 8, 40, 0, 0},
+        {"info header cut short", 2, 2, 24, 40, 0, 53},
+        {"signature alone", 2, 2, 24, 40, 0, 2},
+    };
+    CTempDir dir;
+    for (const auto& c : cases) {
+        CBmpSpec spec = Bmp24(c.width, c.height, {});
+        spec.bitsPerPixel = c.bits;
+        spec.infoHeaderSize = c.infoHeaderSize;
+        spec.compression = c.compression;
+        if (c.bits == 8) {
+            spec.palette.assign(256, 0x00112233);
+        }
+        std::string bytes = BuildBmp(spec);
+        if (c.keepBytes != 0) {
+            bytes.resize(c.keepBytes);
+        }
+        EXPECT_EQ(ReadBytesAsImage(dir, bytes), nullptr) << c.name;
+    }
+}
+
+TEST(ImageTest, BitmapRowsArePaddedToFourBytes) {
+    static const struct {
+        std::uint16_t bits;
+        std::int32_t width;
+        std::size_t rowSize;
+    } cases[] = {
+        {24, 1, 4}, {24, 2, 8}, {24, 3, 12}, {24, 4, 12}, {24, 5, 16},
+        {8, 1, 4},  {8, 2, 4},  {8, 3, 4},   {8, 4, 4},   {8, 5, 8},
+    };
+    CTempDir dir;
+    Pixels palette;
+    for (std::uint32_t n = 0; n < 256; ++n) {
+        palette.push_back(n << 24 | (255 - n) << 16 | n << 8 | ((n * 7) & 0xFF));
+    }
+    for (const auto& c : cases) {
+        const std::int32_t height = 3;
+        CBmpSpec spec = Bmp24(c.width, height, {});
+        spec.bitsPerPixel = c.bits;
+        Pixels expected;
+        for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(c.width * height); ++i) {
+            const std::uint32_t value = c.bits == 24 ? ((i + 1) * 0x0A0B0Du) & 0xFFFFFF : i + 1;
+            spec.pixels.push_back(value);
+            expected.push_back(c.bits == 24 ? value : palette[value]);
+        }
+        if (c.bits == 8) {
+            spec.palette = palette;
+        }
+        const std::string bytes = BuildBmp(spec);
+        const std::size_t headers = c.bits == 8 ? 54 + 1024 : 54;
+        ASSERT_EQ(bytes.size(), headers + c.rowSize * height)
+            << c.bits << " bits, width " << c.width;
+
+        auto image = ReadBytesAsImage(dir, bytes);
+        ASSERT_NE(image, nullptr) << c.bits << " bits, width " << c.width;
+        EXPECT_EQ(image->GetWidth(), c.width);
+        EXPECT_EQ(image->GetHeight(), height);
+        EXPECT_FALSE(image->HasAlpha());
+        EXPECT_EQ(ReadAll(*image), expected) << c.bits << " bits, width " << c.width;
+    }
+}
+
+TEST(ImageTest, Width5BitmapReadsPixel4FromBytes12To14OfTheFirstStoredRow) {
+    CTempDir dir;
+    std::string bytes = BuildBmp(Bmp24(5, 2, {}));
+    bytes[54 + 12] = 0x11;
+    bytes[54 + 13] = 0x22;
+    bytes[54 + 14] = 0x33;
+    bytes[54 + 15] = 0x44;  // padding
+    auto image = ReadBytesAsImage(dir, bytes);
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->GetPixel(4, 0), 0x00332211u);
+    EXPECT_EQ(image->GetPixel(3, 0), 0u);
+    EXPECT_EQ(image->GetPixel(0, 1), 0u);
+}
+
+TEST(ImageTest, PaletteIsTheKibibyteAfterTheInfoHeaderWhateverColoursUsedSays) {
+    CTempDir dir;
+    CBmpSpec spec = Bmp24(4, 2, {0, 1, 1, 0, 1, 1, 0, 0});
+    spec.bitsPerPixel = 8;
+    spec.colorsUsed = 2;
+    spec.palette = {0x80102030, 0x7F405060};  // the rows start right after these 8 bytes
+    auto image = ReadBytesAsImage(dir, BuildBmp(spec));
+    ASSERT_NE(image, nullptr);
+    const std::uint32_t a = 0x80102030, b = 0x7F405060;
+    EXPECT_EQ(ReadAll(*image), (Pixels{a, b, b, a, b, b, a, a}));
+}
+
+TEST(ImageTest, BitmapRowsBeyondTheEndOfTheFileReadAsZero) {
+    CTempDir dir;
+    const std::uint32_t c = 0xABCDEF;
+    std::string bytes = BuildBmp(Bmp24(2, 3, Pixels(6, c)));
+    bytes.resize(54 + 8 + 4);  // row 1 ends after the blue byte of its second pixel
+    auto image = ReadBytesAsImage(dir, bytes);
+    ASSERT_NE(image, nullptr);
+    const Pixels expected = {c, c, c, 0xEF, 0, 0};
+    EXPECT_EQ(ReadAll(*image), expected);
+    // The same values when rows are visited out of order.
+    EXPECT_EQ(image->GetPixel(1, 2), 0u);
+    EXPECT_EQ(image->GetPixel(1, 0), c);
+    EXPECT_EQ(image->GetPixel(1, 1), 0xEFu);
+    EXPECT_EQ(image->GetPixel(0, 2), 0u);
+}
+
+TEST(ImageTest, BitmapAndPngOfOneColourDifferOnlyInAlpha) {
+    CTempDir dir;
+    auto bitmap = ReadBytesAsImage(dir, BuildBmp(Bmp24(1, 1, {0x332211})));
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_EQ(bitmap->GetPixel(0, 0), 0x00332211u);
+
+    CPngSpec png;
+    png.width = 1;
+    png.height = 1;
+    png.colorType = PNG_COLOR_TYPE_RGB;
+    png.rows = {{0x33, 0x22, 0x11}};
+    auto picture = ReadBytesAsImage(dir, BuildPng(png), "picture");
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetPixel(0, 0), 0xFF332211u);
+}
+
+TEST(ImageTest, PngSamplesBecomeArgbByTheirDecodedChannels) {
+    struct Case {
+        const char* name;
+        int colorType;
+        int bitDepth;
+        std::vector<std::vector<std::uint8_t>> rows;  // 2 x 2 pixels, top row first
+        bool hasAlpha;
+        Pixels expected;  // bottom row first
+    };
+    const std::vector<std::uint8_t> palette = {0x10, 0x20, 0x30, 0x40, 0x50, 0x60,
+                                               0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0};
+    const Case cases[] = {
+        {"gray 8",
+         PNG_COLOR_TYPE_GRAY,
+         8,
+         {{0x10, 0x20}, {0x30, 0x40}},
+         false,
+         {0xFF303030, 0xFF404040, 0xFF101010, 0xFF202020}},
+        {"gray 1",
+         PNG_COLOR_TYPE_GRAY,
+         1,
+         {{0x80}, {0x40}},
+         false,
+         {0xFF000000, 0xFFFFFFFF, 0xFFFFFFFF, 0xFF000000}},
+        {"gray 4",
+         PNG_COLOR_TYPE_GRAY,
+         4,
+         {{0x0F}, {0x80}},
+         false,
+         {0xFF888888, 0xFF000000, 0xFF000000, 0xFFFFFFFF}},
+        {"gray 16",
+         PNG_COLOR_TYPE_GRAY,
+         16,
+         {{0x12, 0x34, 0xAB, 0xCD}, {0x00, 0xFF, 0xFF, 0x00}},
+         false,
+         {0xFF000000, 0xFFFFFFFF, 0xFF121212, 0xFFABABAB}},
+        {"gray and alpha",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         8,
+         {{0x10, 0x00, 0x20, 0x80}, {0x30, 0xFF, 0x40, 0x01}},
+         false,
+         {0xFF303030, 0x01404040, 0x00101010, 0x80202020}},
+        {"gray and alpha 16",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         16,
+         {{0x10, 0, 0x00, 0, 0x20, 0, 0x80, 0}, {0x30, 0, 0xFF, 0, 0x40, 0, 0x01, 0}},
+         false,
+         {0xFF303030, 0x01404040, 0x00101010, 0x80202020}},
+        {"RGB",
+         PNG_COLOR_TYPE_RGB,
+         8,
+         {{1, 2, 3, 4, 5, 6}, {7, 8, 9, 10, 11, 12}},
+         false,
+         {0xFF070809, 0xFF0A0B0C, 0xFF010203, 0xFF040506}},
+        {"RGB 16",
+         PNG_COLOR_TYPE_RGB,
+         16,
+         {{1, 0xFF, 2, 0xFF, 3, 0xFF, 4, 0, 5, 0, 6, 0},
+          {7, 0x80, 8, 0x80, 9, 0x80, 10, 1, 11, 1, 12, 1}},
+         false,
+         {0xFF070809, 0xFF0A0B0C, 0xFF010203, 0xFF040506}},
+        {"RGBA",
+         PNG_COLOR_TYPE_RGB_ALPHA,
+         8,
+         {{1, 2, 3, 0, 4, 5, 6, 0x40}, {7, 8, 9, 0x80, 10, 11, 12, 0xFF}},
+         true,
+         {0x80070809, 0xFF0A0B0C, 0x00010203, 0x40040506}},
+        {"palette",
+         PNG_COLOR_TYPE_PALETTE,
+         8,
+         {{0, 1}, {2, 3}},
+         false,
+         {0xFF708090, 0xFFA0B0C0, 0xFF102030, 0xFF405060}},
+        {"palette 2 bits with transparency",
+         PNG_COLOR_TYPE_PALETTE,
+         2,
+         {{0x10}, {0xB0}},  // indices 0 1 / 2 3
+         true,
+         {0x20708090, 0xFFA0B0C0, 0x00102030, 0x80405060}},
+    };
+    CTempDir dir;
+    for (const Case& c : cases) {
+        for (bool interlaced : {false, true}) {
+            CPngSpec spec;
+            spec.width = 2;
+            spec.height = 2;
+            spec.colorType = c.colorType;
+            spec.bitDepth = c.bitDepth;
+            spec.interlaced = interlaced;
+            spec.rows = c.rows;
+            if (c.colorType == PNG_COLOR_TYPE_PALETTE) {
+                spec.palette = palette;
+                if (c.hasAlpha) {
+                    spec.paletteAlpha = {0x00, 0x80, 0x20};  // the fourth entry stays opaque
+                }
+            }
+            const std::string bytes = BuildPng(spec);
+            ASSERT_FALSE(bytes.empty()) << c.name;
+            auto image = ReadBytesAsImage(dir, bytes);
+            ASSERT_NE(image, nullptr) << c.name;
+            EXPECT_EQ(image->GetWidth(), 2) << c.name;
+            EXPECT_EQ(image->GetHeight(), 2) << c.name;
+            EXPECT_EQ(image->HasAlpha(), c.hasAlpha) << c.name;
+            EXPECT_EQ(ReadAll(*image), c.expected) << c.name << (interlaced ? " interlaced" : "");
+        }
+    }
+}
+
+TEST(ImageTest, GrayPngWithTransparentColourHasTwoChannelsWithoutHasAlpha) {
+    CTempDir dir;
+    CPngSpec spec;
+    spec.width = 2;
+    spec.height = 1;
+    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    spec.rows = {{0x20, 0x21}};
+    spec.hasTransparentColor = true;
+    spec.transparentGray = 0x20;
+    auto image = ReadBytesAsImage(dir, BuildPng(spec));
+    ASSERT_NE(image, nullptr);
+    EXPECT_FALSE(image->HasAlpha());
+    EXPECT_EQ(ReadAll(*image), (Pixels{0x00202020, 0xFF212121}));
+}
+
+TEST(ImageTest, FilesThatAreNotImagesYieldNull) {
+    const std::string pngSignature = "\x89PNG\r\n\x1a\n";
+    CPngSpec spec;
+    spec.width = 1;
+    spec.height = 1;
+    spec.colorType = PNG_COLOR_TYPE_GRAY;
+    spec.rows = {{0x10}};
+    std::string badHeaderCrc = BuildPng(spec);
+    badHeaderCrc[8 + 8 + 13] ^= 0x01;  // a byte of the header chunk's CRC
+
+    const struct {
+        const char* name;
+        std::string bytes;
+    } cases[] = {
+        {"empty file", ""},
+        {"text", "ORVELT TEXTURE EQUIV\r\n"},
+        {"one byte B", "B"},
+        {"seven bytes of the PNG signature", pngSignature.substr(0, 7)},
+        {"PNG signature alone", pngSignature},
+        {"PNG signature and text", pngSignature + "not a chunk at all"},
+        {"PNG whose header CRC is wrong", badHeaderCrc},
+    };
+    CTempDir dir;
+    for (const auto& c : cases) {
+        EXPECT_EQ(ReadBytesAsImage(dir, c.bytes), nullptr) << c.name;
+    }
+    EXPECT_EQ(ReadImage(dir / "missing.bmp"), nullptr);
+    EXPECT_EQ(ReadImage(dir.Path()), nullptr);
+}
+
+TEST(ImageTest, TruncatedFilesNeverReadBeyondTheirBytes) {
+    CTempDir dir;
+    // Every cut of a 24-bit bitmap, and cuts of an 8-bit one through its palette and rows.
+    const std::string bitmap24 = BuildBmp(Bmp24(3, 2, {1, 2, 3, 4, 5, 6}));
+    std::vector<std::size_t> sizes24;
+    for (std::size_t size = 0; size < bitmap24.size(); ++size) {
+        sizes24.push_back(size);
+    }
+    CBmpSpec spec8 = Bmp24(3, 2, {1, 2, 3, 4, 5, 6});
+    spec8.bitsPerPixel = 8;
+    spec8.palette.assign(256, 0x01020304);
+    const std::string bitmap8 = BuildBmp(spec8);
+    const struct {
+        std::string bytes;
+        std::vector<std::size_t> sizes;
+    } bitmaps[] = {{bitmap24, sizes24},
+                   {bitmap8, {53, 54, 55, 300, 1077, 1078, 1079, 1081, 1082, 1085}}};
+    for (const auto& b : bitmaps) {
+        for (std::size_t size : b.sizes) {
+            auto image = ReadBytesAsImage(dir, b.bytes.substr(0, size));
+            // Both headers make a bitmap; the palette and row bytes it lacks read as zero.
+            ASSERT_EQ(image != nullptr, size >= 54) << "size " << size;
+            if (image) {
+                std::string zeroFilled = b.bytes.substr(0, size);
+                zeroFilled.resize(b.bytes.size(), '\0');
+                auto whole = ReadBytesAsImage(dir, zeroFilled, "zero-filled");
+                ASSERT_NE(whole, nullptr);
+                EXPECT_EQ(ReadAll(*image), ReadAll(*whole)) << "size " << size;
+            }
+        }
+    }
+
+    CPngSpec png;
+    png.width = 3;
+    png.height = 2;
+    png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    png.rows = {std::vector<std::uint8_t>(12, 0x55), std::vector<std::uint8_t>(12, 0xAA)};
+    const std::string picture = BuildPng(png);
+    ASSERT_NE(ReadBytesAsImage(dir, picture), nullptr);
+    for (std::size_t size = 0; size < picture.size(); ++size) {
+        EXPECT_EQ(ReadBytesAsImage(dir, picture.substr(0, size)), nullptr) << "size " << size;
+    }
+}
+
+// Counts the files opened for reading and the files closed again.
+class CCountingFileSystem : public CFileSystem {
+public:
+    int m_opened = 0;
+    int m_closed = 0;
+
+    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+        auto file = GetRealFileSystem().OpenRead(path);
+        if (!file) {
+            return nullptr;
+        }
+        ++m_opened;
+        return std::make_unique<CCountedFile>(std::move(file), m_closed);
+    }
+    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+        return GetRealFileSystem().OpenWrite(path, mode);
+    }
+    bool CreateFolder(const std::string& path) override {
+        return GetRealFileSystem().CreateFolder(path);
+    }
+    bool IsFolder(const std::string& path) override { return GetRealFileSystem().IsFolder(path); }
+    bool DeleteFile(const std::string& path) override {
+        return GetRealFileSystem().DeleteFile(path);
+    }
+    bool RenameFile(const std::string& from, const std::string& to) override {
+        return GetRealFileSystem().RenameFile(from, to);
+    }
+    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+        return GetRealFileSystem().ListFolder(path, entries);
+    }
+
+private:
+    class CCountedFile : public CReadFile {
+    public:
+        CCountedFile(std::unique_ptr<CReadFile> file, int& closed)
+            : m_file(std::move(file)), m_closed(closed) {}
+        ~CCountedFile() override { ++m_closed; }
+        std::size_t Read(void* buffer, std::size_t size) override {
+            return m_file->Read(buffer, size);
+        }
+        bool Seek(std::int64_t position) override { return m_file->Seek(position); }
+        std::int64_t Tell() const override { return m_file->Tell(); }
+        std::int64_t Size() const override { return m_file->Size(); }
+
+    private:
+        std::unique_ptr<CReadFile> m_file;
+        int& m_closed;
+    };
+};
+
+TEST(ImageTest, EveryPathClosesTheFileExactlyOnce) {
+    CPngSpec png;
+    png.width = 1;
+    png.height = 1;
+    png.colorType = PNG_COLOR_TYPE_GRAY;
+    png.rows = {{0x10}};
+    const std::string picture = BuildPng(png);
+    CBmpSpec bmp = Bmp24(1, 1, {0x123456});
+    const std::string bitmap = BuildBmp(bmp);
+    bmp.bitsPerPixel = 32;
+
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool isImage;
+        int closedWhileImageLives;
+    } cases[] = {
+        {"bitmap", bitmap, true, 0},
+        {"rejected bitmap", BuildBmp(bmp), false, 1},
+        {"bitmap headers cut short", bitmap.substr(0, 30), false, 1},
+        {"PNG", picture, true, 1},
+        {"truncated PNG", picture.substr(0, picture.size() - 1), false, 1},
+        {"text", "neither", false, 1},
+        {"empty", "", false, 1},
+    };
+    CTempDir dir;
+    for (const auto& c : cases) {
+        const std::string path = dir / "image";
+        WriteBytes(path, c.bytes);
+        CCountingFileSystem counting;
+        CScopedFileSystem scope(counting);
+        auto image = ReadImage(path);
+        EXPECT_EQ(image != nullptr, c.isImage) << c.name;
+        EXPECT_EQ(counting.m_opened, 1) << c.name;
+        EXPECT_EQ(counting.m_closed, c.closedWhileImageLives) << c.name;
+        image.reset();
+        EXPECT_EQ(counting.m_closed, 1) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace ostrake
