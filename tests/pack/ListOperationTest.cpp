@@ -1,0 +1,102 @@
+#include "pack/ListOperation.h"
+
+#include <gtest/gtest.h>
+
+#include "support/PackBuilder.h"
+#include "support/RecordingUi.h"
+#include "support/TestFiles.h"
+
+namespace ostrake {
+namespace {
+
+using test::CPackBuilder;
+
+const std::string kA(32, 'A');
+const std::string kB(32, 'B');
+
+// The pack, and a folder outside it for absolute mapping values.
+using PackSetup = void (*)(CPackBuilder& pack, CPackBuilder& outside);
+
+TEST(ListOperationTest, LogListsEveryTextureOnceInTextOrder) {
+    static const struct {
+        const char* name;
+        PackSetup setup;
+        const char* typedSuffix;         // appended to the pack folder as typed
+        std::vector<std::string> lines;  // "<O>" is the outside folder
+    } cases[] = {
+        {"an empty pack lists nothing", [](CPackBuilder&, CPackBuilder&) {}, "", {"", "", "End"}},
+        {"an image of the key folder is listed with its relative path",
+         [](CPackBuilder& p, CPackBuilder&) { p.AddFile(kA + "/(0--8)(0--8).bmp"); },
+         "",
+         {"", kA + "(0--8)(0--8) \"" + kA + "/(0--8)(0--8).bmp\"", "", "End"}},
+        {"links of two pages to one image give two lines with the target",
+         [](CPackBuilder& p, CPackBuilder&) {
+             p.AddLink(kA + "/(0--8)(0--8).bmp", " img\\x.bmp");
+             p.AddLink(kB + "/(8--16)(0--8).bmp", "img\\x.bmp");
+         },
+         "",
+         {"", kA + "(0--8)(0--8) \"img/x.bmp\"", kB + "(8--16)(0--8) \"img/x.bmp\"", "", "End"}},
+        {"a borrowed rectangle is listed under its own page with the member's file",
+         [](CPackBuilder& p, CPackBuilder&) {
+             p.AddEquiv("equiv.txt", {{kA + "\\(0--8)(0--8)", kB + "\\(8--16)(8--16)"}});
+             p.AddFile(kB + "/(8--16)(8--16).bmp");
+         },
+         "",
+         {"", kA + "(0--8)(0--8) \"" + kB + "/(8--16)(8--16).bmp\"",
+          kB + "(8--16)(8--16) \"" + kB + "/(8--16)(8--16).bmp\"", "", "End"}},
+        {"rectangles sort as text",
+         [](CPackBuilder& p, CPackBuilder&) {
+             p.AddFile(kA + "/(64--72)(0--8).bmp");
+             p.AddFile(kA + "/(128--136)(0--8).bmp");
+         },
+         "",
+         {"", kA + "(128--136)(0--8) \"" + kA + "/(128--136)(0--8).bmp\"",
+          kA + "(64--72)(0--8) \"" + kA + "/(64--72)(0--8).bmp\"", "", "End"}},
+        {"identical lines appear once",
+         [](CPackBuilder& p, CPackBuilder&) {
+             p.AddLink(kA + "/(0--8)(0--8).bmp", "img\\x.bmp");
+             p.AddLink(kA + "/(0--8)(0--8).png", "img\\x.bmp");
+         },
+         "",
+         {"", kA + "(0--8)(0--8) \"img/x.bmp\"", "", "End"}},
+        {"a file outside the pack is listed with its full path",
+         [](CPackBuilder& p, CPackBuilder& outside) {
+             p.AddMapping("map.txt", {"ROOT: " + outside.Path() + "/", kA + " pageA"});
+             outside.AddFile("pageA/(0--8)(0--8).bmp");
+         },
+         "",
+         {"", kA + "(0--8)(0--8) \"<O>/pageA/(0--8)(0--8).bmp\"", "", "End"}},
+        {"a folder typed with a trailing separator still gives relative paths",
+         [](CPackBuilder& p, CPackBuilder&) { p.AddFile(kA + "/(0--8)(0--8).bmp"); },
+         "/",
+         {"", kA + "(0--8)(0--8) \"" + kA + "/(0--8)(0--8).bmp\"", "", "End"}},
+    };
+    for (const auto& c : cases) {
+        test::CTempDir dir;
+        CPackBuilder pack(dir / "pack");
+        CPackBuilder outside(dir / "outside");
+        c.setup(pack, outside);
+        const std::string typed = pack.Path() + c.typedSuffix;
+        test::CRecordingUi ui(dir / "texture.log");
+        EXPECT_EQ(RunList(typed, ui), OperationStatus::Succeeded) << c.name;
+        std::string expected = "Textures defined in " + typed + "\r\n";
+        for (const std::string& line : c.lines) {
+            expected += test::ReplaceAll(line, "<O>", outside.Path()) + "\r\n";
+        }
+        EXPECT_EQ(test::ReadBytes(dir / "texture.log"), expected) << c.name;
+        EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"texture.log"}) << c.name;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"List file written"}) << c.name;
+        EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result}) << c.name;
+    }
+}
+
+TEST(ListOperationTest, MissingPackFolderListsNothing) {
+    test::CTempDir dir;
+    test::CRecordingUi ui(dir / "texture.log");
+    EXPECT_EQ(RunList(dir / "missing", ui), OperationStatus::Succeeded);
+    EXPECT_EQ(test::ReadBytes(dir / "texture.log"),
+              "Textures defined in " + dir / "missing" + "\r\n\r\n\r\nEnd\r\n");
+}
+
+}  // namespace
+}  // namespace ostrake
