@@ -5,7 +5,8 @@ namespace ostrake {
 
 class COstrakeApp {
 public:
-    // Shows the tool sheet modally; returns when it is closed.
+    // Shows the tool sheet modally and returns 0 when it is closed (OK, Cancel and the close
+    // box alike).
     int Run(int argc, char** argv);
 };
 

@@ -1,0 +1,89 @@
+#include "pages/PageInteraction.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QProgressDialog>
+
+#include "pages/PageDialogs.h"
+#include "pages/PathText.h"
+#include "pages/PropertyPageBase.h"
+
+namespace ostrake {
+
+namespace {
+
+// The progress bar counts in thousandths, so that any step count fits its int range.
+constexpr int kProgressSteps = 1000;
+
+// Puts the arrow over a dialog opened while the busy cursor is set, for as long as it is open.
+class CArrowCursor {
+public:
+    CArrowCursor() { QApplication::setOverrideCursor(Qt::ArrowCursor); }
+    ~CArrowCursor() { QApplication::restoreOverrideCursor(); }
+    CArrowCursor(const CArrowCursor&) = delete;
+    CArrowCursor& operator=(const CArrowCursor&) = delete;
+};
+
+}  // namespace
+
+CPageInteraction::CPageInteraction(CPropertyPageBase& page, std::chrono::milliseconds progressDelay)
+    : m_page(page), m_progressDelay(progressDelay) {
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_started.start();
+}
+
+CPageInteraction::~CPageInteraction() {
+    CloseProgress();
+    QApplication::restoreOverrideCursor();
+}
+
+void CPageInteraction::ShowMessage(const std::string& text, MessageKind /*kind*/) {
+    CloseProgress();
+    CArrowCursor arrow;
+    m_page.Dialogs().ShowMessage(&m_page, text);
+}
+
+std::string CPageInteraction::ChooseOutputFile(const std::string& defaultName) {
+    CloseProgress();
+    CArrowCursor arrow;
+    return m_page.ChooseOutputFile(defaultName);
+}
+
+void CPageInteraction::ReportProgress(const std::string& what, std::size_t done,
+                                      std::size_t total) {
+    if (m_pProgress == nullptr) {
+        if (m_started.elapsed() < m_progressDelay.count()) {
+            return;
+        }
+        m_pProgress = std::make_unique<QProgressDialog>(m_page.window());
+        m_pProgress->setWindowTitle(QApplication::applicationName());
+        m_pProgress->setWindowModality(Qt::WindowModal);
+        m_pProgress->setCancelButton(nullptr);
+        m_pProgress->setAutoClose(false);
+        m_pProgress->setAutoReset(false);
+        m_pProgress->setMinimumDuration(0);
+        m_pProgress->setMinimumWidth(m_pProgress->fontMetrics().averageCharWidth() * 50);
+    }
+    m_pProgress->setLabelText(FromPathText(what));
+    if (total == 0) {
+        m_pProgress->setRange(0, 0);
+        m_pProgress->setValue(0);
+    } else {
+        m_pProgress->setRange(0, kProgressSteps);
+        const std::size_t clamped = done < total ? done : total;
+        m_pProgress->setValue(static_cast<int>(clamped * kProgressSteps / total));
+    }
+    m_pProgress->show();
+    // No worker thread: the dialog paints only when events are processed here. Input stays
+    // queued so that nothing else runs while the operation does.
+    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void CPageInteraction::CloseProgress() {
+    if (m_pProgress != nullptr) {
+        m_pProgress->hide();
+        m_pProgress.reset();
+    }
+}
+
+}  // namespace ostrake

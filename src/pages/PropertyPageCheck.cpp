@@ -1,0 +1,33 @@
+#include "pages/PropertyPageCheck.h"
+
+#include <QPushButton>
+
+#include "pack/CheckOperation.h"
+
+namespace ostrake {
+
+CPropertyPageCheck::CPropertyPageCheck(CPageDialogs& dialogs, QWidget* parent)
+    : CPropertyPageBase(dialogs, QStringLiteral("Check"),
+                        QStringLiteral("Check a texture pack for repeated mappings"), parent) {
+    QPushButton* pBrowseFolder =
+        AddFieldRow(QStringLiteral("Textures folder:"), QStringLiteral("texturesFolder"),
+                    m_texturesFolder, QStringLiteral("browseFolder"));
+    m_pCheck = AddActionButton(QStringLiteral("Check"), QStringLiteral("check"));
+    connect(pBrowseFolder, &QPushButton::clicked, this,
+            [this] { OnBrowseFolder(m_texturesFolder); });
+    connect(m_pCheck, &QPushButton::clicked, this, [this] { OnCheck(); });
+}
+
+void CPropertyPageCheck::OnCheck() {
+    RunOperation([this](CUserInteraction& ui) { return RunCheck(m_texturesFolder, ui); });
+}
+
+bool CPropertyPageCheck::OnUpdateCheck() const {
+    return !m_texturesFolder.empty();
+}
+
+void CPropertyPageCheck::UpdateDialogControls() {
+    m_pCheck->setEnabled(OnUpdateCheck());
+}
+
+}  // namespace ostrake

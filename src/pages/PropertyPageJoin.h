@@ -1,0 +1,33 @@
+// CPropertyPageJoin: the Join page: two equivalence files and the Join button.
+#pragma once
+
+#include <string>
+
+#include "pages/PropertyPageBase.h"
+
+namespace ostrake {
+
+class CPropertyPageJoin : public CPropertyPageBase {
+    Q_OBJECT
+
+public:
+    explicit CPropertyPageJoin(CPageDialogs& dialogs, QWidget* parent = nullptr);
+
+    std::string m_file1;
+    std::string m_file2;
+
+    void OnBrowseFile1();
+    void OnBrowseFile2();
+    void OnJoin();
+    bool OnUpdateJoin() const;
+
+protected:
+    void UpdateDialogControls() override;
+
+private:
+    void BrowseFile(std::string& file);
+
+    QPushButton* m_pJoin;
+};
+
+}  // namespace ostrake
