@@ -1,0 +1,39 @@
+// CTexHandlerOutput: the texture handler of a capture. It writes the texture events of a level
+// into a capture root: a page folder per page (by default named by the page key) holding
+// "Complete.bmp" and the region bitmaps, starting each page from what the root already holds.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "capture/TexHandler.h"
+#include "capture/TexPartitionOutput.h"
+
+namespace ostrake {
+
+class CTexHandlerOutput : public CTexHandler {
+public:
+    // Creates the capture root (one folder level) when it is missing; a root that cannot be
+    // made is recorded as a failure.
+    explicit CTexHandlerOutput(std::string folder);
+
+    std::unique_ptr<CTexPartition> CreatePartition(int format, int width, int height,
+                                                   int extra) override;
+    // Starts the partition's page with the capture root's pack model and the last palette.
+    void OnDownload(CTexPartition& partition, const Md5Digest& digest,
+                    const std::uint8_t* pixels) override;
+    std::string GetFolder() const override { return m_folder; }
+    void SetPalette(const std::uint32_t* palette) override;
+
+    // Every file or folder of the capture that could not be written, in the order met.
+    CFileFailures& GetFailures() { return m_failures; }
+
+private:
+    std::string m_folder;
+    std::array<std::uint32_t, 256> m_palette{};
+    CFileFailures m_failures;
+};
+
+}  // namespace ostrake
