@@ -29,7 +29,9 @@ public:
     CPHDFile(const CPHDFile&) = delete;
     CPHDFile& operator=(const CPHDFile&) = delete;
 
-    // Reads the level. On failure shows the failure's message through ui and returns false.
+    // Reads the level; true when tiles, palette and textures are all read. On failure (file
+    // missing, not a level, truncated, counts too large to hold) shows the failure's message
+    // through ui as MessageKind::Failure and returns false; the reader is then only destroyed.
     bool Load(const std::string& path, CUserInteraction& ui);
 
     int NumTiles() const;
