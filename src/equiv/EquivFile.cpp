@@ -31,37 +31,43 @@ public:
     void BeginGroup() { m_firstEntry = true; }
 
     void AddEntry(std::string entry) {
-        const auto known = m_set.m_entryGroup.find(std::string_view(entry));
+        // One search serves both the test and, for a new entry, the insertion.
+        auto& entries = m_set.m_entryGroup;
+        const auto place = entries.lower_bound(std::string_view(entry));
+        const bool known = place != entries.end() && place->first == entry;
         if (m_firstEntry) {
             m_firstEntry = false;
-            if (known != m_set.m_entryGroup.end()) {
-                m_root = FindRoot(m_set.m_links, known->second);
+            if (known) {
+                m_root = FindRoot(m_set.m_links, place->second);
                 m_current = m_set.m_groups.find(m_set.m_links[m_root].m_group);
             } else {
                 const std::int32_t number = m_set.m_nextGroup++;
                 m_current = m_set.m_groups.emplace(number, std::list<std::string>()).first;
-                m_root = NewLink(m_current->second, std::move(entry), number);
+                m_root = NewLink(place, std::move(entry), number);
             }
             return;
         }
-        if (known == m_set.m_entryGroup.end()) {
-            const std::uint32_t link = NewLink(m_current->second, std::move(entry), 0);
+        if (!known) {
+            const std::uint32_t link = NewLink(place, std::move(entry), 0);
             m_set.m_links[link].m_parent = m_root;
             m_set.m_links[m_root].m_size += 1;
             return;
         }
-        const std::uint32_t other = FindRoot(m_set.m_links, known->second);
+        const std::uint32_t other = FindRoot(m_set.m_links, place->second);
         if (other != m_root) {
             Absorb(other);
         }
     }
 
 private:
-    // Appends entry to list as a root link of its own carrying group.
-    std::uint32_t NewLink(std::list<std::string>& list, std::string entry, std::int32_t group) {
+    // Appends entry to the current group as a root link of its own carrying group; place is
+    // where the entry belongs in m_entryGroup.
+    std::uint32_t NewLink(std::map<std::string_view, std::uint32_t>::iterator place,
+                          std::string entry, std::int32_t group) {
         const auto link = static_cast<std::uint32_t>(m_set.m_links.size());
+        std::list<std::string>& list = m_current->second;
         list.push_back(std::move(entry));
-        m_set.m_entryGroup.emplace(std::string_view(list.back()), link);
+        m_set.m_entryGroup.emplace_hint(place, std::string_view(list.back()), link);
         m_set.m_links.push_back({link, 1, group});
         return link;
     }
