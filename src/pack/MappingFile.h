@@ -31,11 +31,12 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
-// Folder listings are cached: each folder is listed once, at its first use, and that listing
-// serves the model for the rest of its life (a folder missing then stays empty). Files added
-// or removed afterwards are not seen. This is safe for the capture, which reads its root once
-// and looks every page up before it writes any region bitmap: its downloads add only page
-// folders and "Complete.bmp", which is no texture file name.
+// Folder listings, and the file each equivalence group lends, are cached: a folder is listed
+// once, at its first use, and that listing serves the model for the rest of its life (a folder
+// missing then stays empty); files added or removed later are not seen. This is safe for the
+// capture, which reads its root once and looks every page up before it writes any region
+// bitmap: its downloads add only page folders and "Complete.bmp", which is no texture file and
+// no file of an entry written in the rectangle notation.
 class CMappingFile {
 public:
     CMappingFile();
