@@ -150,7 +150,7 @@ TEST(TexPartitionOutputTest, MergeReplacesOverlappedRegions) {
                                            name.substr(0, name.size() - 4)) != c.written.end();
             CBox box;
             if (written && ParseBoxName(name, box)) {
-                EXPECT_EQ(ReadBytes(dir / file), ReferenceBitmap(page, box, dir))
+                EXPECT_TRUE(ReadBytes(dir / file) == ReferenceBitmap(page, box, dir))
                     << c.name << " " << name;
             } else if (name != "Complete.bmp") {
                 EXPECT_EQ(ReadBytes(dir / file), "old") << c.name << " " << name;
@@ -168,8 +168,8 @@ TEST(TexPartitionOutputTest, StartPageWritesCompleteBmpAndKeepsExistingFiles) {
     CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, failures);
     partition.StartPage(folder, {{CBox(0, 8, 0, 8), folder + "/(0--8)(0--8).png"}},
                         page.palette.data(), page.pixels.data());
-    EXPECT_EQ(ReadBytes(folder + "/Complete.bmp"),
-              ReferenceBitmap(page, CBox(0, 256, 0, 256), dir));
+    EXPECT_TRUE(ReadBytes(folder + "/Complete.bmp") ==
+                ReferenceBitmap(page, CBox(0, 256, 0, 256), dir));
     EXPECT_EQ(ReadBytes(folder + "/(0--8)(0--8).png"), "user");
     EXPECT_EQ(Texts(partition), std::vector<std::string>{"(0--8)(0--8)"});
     EXPECT_EQ(failures.Count(), 0u);

@@ -119,7 +119,7 @@ TEST(BmpWriterTest, WritesTheLayoutByteForByte) {
         EXPECT_EQ(ReadLe32(bytes, 2), c.fileSize) << c.name;
         EXPECT_EQ(ReadLe32(bytes, 22), static_cast<std::uint32_t>(region.Height())) << c.name;
         EXPECT_EQ(static_cast<std::uint8_t>(bytes[1078]), c.firstStoredPixel) << c.name;
-        EXPECT_EQ(bytes, ExpectedBmp(page, region)) << c.name;
+        EXPECT_TRUE(bytes == ExpectedBmp(page, region)) << c.name;  // no kilobyte dumps
     }
     EXPECT_EQ(test::ListFilesRecursive(dir.Path()), std::vector<std::string>{"out.bmp"});
 }

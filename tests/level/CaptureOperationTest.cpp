@@ -1,0 +1,251 @@
+#include "level/CaptureOperation.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "image/BmpWriter.h"
+#include "level/PHDFile.h"
+#include "pack/MappingFile.h"
+#include "platform/Md5.h"
+#include "support/LevelBuilder.h"
+#include "support/PackBuilder.h"
+#include "support/RecordingUi.h"
+#include "support/TestFiles.h"
+
+namespace ostrake {
+namespace {
+
+using test::CLevelBuilder;
+using test::CRecordingUi;
+using test::CTempDir;
+using test::FileExists;
+using test::ListFilesRecursive;
+using test::ReadBytes;
+using test::WriteBytes;
+using Files = std::vector<std::string>;
+
+class CProgressUi : public CRecordingUi {
+public:
+    void ReportProgress(const std::string& what, std::size_t done, std::size_t total) override {
+        m_progress.push_back(what + " " + std::to_string(done) + "/" + std::to_string(total));
+    }
+    std::vector<std::string> m_progress;
+};
+
+// The page key of a builder tile.
+std::string Key(const CLevelBuilder& level, int tile) {
+    const std::vector<std::uint8_t>& pixels = level.m_tiles[static_cast<std::size_t>(tile)];
+    return CMappingFile::KeyFromDigest(ComputeMd5(pixels.data(), pixels.size()));
+}
+
+// Tiles 0 and 2 are identical; tile 3 is used by no texture.
+CLevelBuilder SmallLevel() {
+    CLevelBuilder level;
+    level.AddTile(7);
+    level.AddTile(9);
+    level.AddTile(7);
+    level.AddTile(11);
+    level.m_tiles[1][256 * 30 + 12] = 200;
+    for (std::size_t i = 0; i < level.m_palette.size(); ++i) {
+        const auto v = static_cast<std::uint8_t>(i % 64);
+        level.m_palette[i] = {v, static_cast<std::uint8_t>(63 - v),
+                              static_cast<std::uint8_t>(v / 2)};
+    }
+    level.AddObjectTexture(2, 0, 64, 63, 127);
+    level.AddSpriteTexture(1, 10, 20, 25, 51);
+    return level;
+}
+
+// The bitmap the capture should write for region (null: the whole tile) of a loaded level.
+std::string ExpectedBitmap(const CPHDFile& level, int tile, const CBox* region,
+                           const CTempDir& dir) {
+    CBmpWriter writer(TEX_FORMAT_P8, 256, 256);
+    writer.SetPalette(level.Palette());
+    writer.SetPixels(level.Tile(tile));
+    const std::string path = dir / "expected.bmp";
+    EXPECT_TRUE(writer.Write(path, region));
+    return ReadBytes(path);
+}
+
+TEST(CaptureOperationTest, CaptureWritesPagesRegionsAndKeys) {
+    CTempDir dir;
+    const CLevelBuilder builder = SmallLevel();
+    builder.WriteTo(dir / "levels/LEVEL1.PHD", false);
+    std::filesystem::create_directory(dir / "out");
+    CProgressUi ui;
+    EXPECT_EQ(RunCapture(dir / "levels/LEVEL1.PHD", dir / "out", ui), OperationStatus::Succeeded);
+    EXPECT_EQ(ui.m_messages, Files{"Capture complete"});
+    EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result});
+    ASSERT_FALSE(ui.m_progress.empty());
+    EXPECT_EQ(ui.m_progress.back(), "Capturing 2/2");
+
+    const std::string k7 = Key(builder, 0);
+    const std::string k9 = Key(builder, 1);
+    const std::string k11 = Key(builder, 3);
+    Files expected = {"Capture/LEVEL1keys.txt",          "Capture/" + k7 + "/(0--64)(64--128).bmp",
+                      "Capture/" + k7 + "/Complete.bmp", "Capture/" + k9 + "/(10--26)(20--52).bmp",
+                      "Capture/" + k9 + "/Complete.bmp", "Capture/" + k11 + "/Complete.bmp"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListFilesRecursive(dir / "out"), expected);
+    EXPECT_EQ(ReadBytes(dir / "out/Capture/LEVEL1keys.txt"),
+              k7 + " LEVEL1_0\n" + k9 + " LEVEL1_1\n" + k7 + " LEVEL1_2\n" + k11 + " LEVEL1_3\n");
+
+    CPHDFile level;
+    ASSERT_TRUE(level.Load(dir / "levels/LEVEL1.PHD", ui));
+    const CBox sprite(10, 26, 20, 52);
+    // Compared as a whole; a mismatch would print kilobytes.
+    EXPECT_TRUE(ReadBytes(dir / ("out/Capture/" + k9 + "/(10--26)(20--52).bmp")) ==
+                ExpectedBitmap(level, 1, &sprite, dir));
+    EXPECT_TRUE(ReadBytes(dir / ("out/Capture/" + k11 + "/Complete.bmp")) ==
+                ExpectedBitmap(level, 3, nullptr, dir));
+}
+
+TEST(CaptureOperationTest, LevelNameIsTheFileNameBeforeItsFirstDot) {
+    static const struct {
+        const char* name;
+        const char* levelFile;  // below the temporary folder
+        const char* keysFile;
+        const char* firstLineEnd;
+    } cases[] = {
+        {"upper case", "LEVEL1.PHD", "LEVEL1keys.txt", " LEVEL1_0\n"},
+        {"dots in folder and name", "x.y/my.level.phd", "mykeys.txt", " my_0\n"},
+        {"no extension", "level2", "level2keys.txt", " level2_0\n"},
+        {"tub", "levels/CUT1.TUB", "CUT1keys.txt", " CUT1_0\n"},
+    };
+    for (const auto& c : cases) {
+        CTempDir dir;
+        CLevelBuilder builder;
+        builder.AddTile(1);
+        builder.WriteTo(dir / c.levelFile,
+                        std::string(c.levelFile).find("TUB") != std::string::npos);
+        CRecordingUi ui;
+        EXPECT_EQ(RunCapture(dir / c.levelFile, dir.Path(), ui), OperationStatus::Succeeded)
+            << c.name;
+        EXPECT_EQ(ReadBytes(dir / (std::string("Capture/") + c.keysFile)),
+                  Key(builder, 0) + c.firstLineEnd)
+            << c.name;
+    }
+}
+
+TEST(CaptureOperationTest, CaptureFolderEndingInASeparatorIsJoinedUnchanged) {
+    CTempDir dir;
+    const CLevelBuilder builder = SmallLevel();
+    builder.WriteTo(dir / "LEVEL1.PHD", false);
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(dir / "LEVEL1.PHD", dir.Path() + "/", ui), OperationStatus::Succeeded);
+    EXPECT_TRUE(FileExists(dir / "Capture/LEVEL1keys.txt"));
+    EXPECT_TRUE(FileExists(dir / ("Capture/" + Key(builder, 0) + "/(0--64)(64--128).bmp")));
+}
+
+TEST(CaptureOperationTest, CapturesAccumulate) {
+    CTempDir dir;
+    const CLevelBuilder first = SmallLevel();
+    first.WriteTo(dir / "LEVEL1.PHD", false);
+    CRecordingUi ui;
+    ASSERT_EQ(RunCapture(dir / "LEVEL1.PHD", dir.Path(), ui), OperationStatus::Succeeded);
+
+    // Marked files show what a second capture of the same level rewrites.
+    const std::string page = dir / ("Capture/" + Key(first, 0));
+    WriteBytes(page + "/(0--64)(64--128).bmp", "kept");
+    WriteBytes(page + "/Complete.bmp", "stale");
+    ASSERT_EQ(RunCapture(dir / "LEVEL1.PHD", dir.Path(), ui), OperationStatus::Succeeded);
+    EXPECT_EQ(ReadBytes(page + "/(0--64)(64--128).bmp"), "kept");
+    EXPECT_EQ(ReadBytes(page + "/Complete.bmp").size(), 66614u);
+
+    // Another level sharing the page adds its own rectangles and merges overlapping ones.
+    CLevelBuilder second;
+    second.m_tiles.push_back(first.m_tiles[0]);
+    second.AddObjectTexture(0, 128, 0, 191, 15);
+    second.AddObjectTexture(0, 32, 120, 63, 135);
+    second.WriteTo(dir / "LEVEL2.PHD", false);
+    ASSERT_EQ(RunCapture(dir / "LEVEL2.PHD", dir.Path(), ui), OperationStatus::Succeeded);
+    EXPECT_EQ(ListFilesRecursive(page),
+              (Files{"(0--64)(64--136).bmp", "(128--192)(0--16).bmp", "Complete.bmp"}));
+    EXPECT_TRUE(FileExists(dir / "Capture/LEVEL1keys.txt"));
+    EXPECT_EQ(ReadBytes(dir / "Capture/LEVEL2keys.txt"), Key(first, 0) + " LEVEL2_0\n");
+}
+
+TEST(CaptureOperationTest, TexturesWithoutRectangleOrTileLeaveNoTrace) {
+    CTempDir dir;
+    CLevelBuilder builder;
+    builder.AddTile(3);
+    builder.AddObjectTexture(0, 10, 10, 10, 20);  // one pixel wide
+    builder.AddObjectTexture(0, 10, 10, 20, 10);  // one pixel high
+    builder.AddObjectTexture(1, 0, 0, 15, 15);    // a tile the level lacks
+    builder.AddObjectTexture(1024, 0, 0, 15, 15);
+    builder.AddObjectTexture(0, 0, 0, 0, 0).corners = {};  // bounds never widened: whole page
+    builder.WriteTo(dir / "L.PHD", false);
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(dir / "L.PHD", dir.Path(), ui), OperationStatus::Succeeded);
+    const std::string key = Key(builder, 0);
+    EXPECT_EQ(ListFilesRecursive(dir / "Capture"),
+              (Files{key + "/(0--256)(0--256).bmp", key + "/Complete.bmp", "Lkeys.txt"}));
+}
+
+TEST(CaptureOperationTest, LevelWithoutTilesWritesAnEmptyKeysFile) {
+    CTempDir dir;
+    CLevelBuilder().WriteTo(dir / "EMPTY.PHD", false);
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(dir / "EMPTY.PHD", dir.Path(), ui), OperationStatus::Succeeded);
+    EXPECT_EQ(ListFilesRecursive(dir / "Capture"), Files{"EMPTYkeys.txt"});
+    EXPECT_EQ(ReadBytes(dir / "Capture/EMPTYkeys.txt"), "");
+    EXPECT_EQ(ui.m_messages, Files{"Capture complete"});
+}
+
+TEST(CaptureOperationTest, InvalidMappingFileEndsTheCaptureBeforeAnyPage) {
+    CTempDir dir;
+    SmallLevel().WriteTo(dir / "LEVEL1.PHD", false);
+    test::CPackBuilder capture(dir / "Capture");
+    const std::string mapping = capture.AddMapping("map.txt", {"ROOT:"});
+    capture.AddFile("LEVEL1keys.txt", "earlier keys\n");
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(dir / "LEVEL1.PHD", dir.Path(), ui), OperationStatus::Failed);
+    ASSERT_EQ(ui.m_messages.size(), 1u);
+    EXPECT_NE(ui.m_messages[0].find(mapping), std::string::npos) << ui.m_messages[0];
+    EXPECT_EQ(ui.m_kinds[0], MessageKind::Failure);
+    EXPECT_EQ(ListFilesRecursive(capture.Path()), (Files{"LEVEL1keys.txt", "map.txt"}));
+    EXPECT_EQ(ReadBytes(capture / "LEVEL1keys.txt"), "earlier keys\n");
+}
+
+TEST(CaptureOperationTest, MissingCaptureFolderIsReportedAsIncomplete) {
+    CTempDir dir;
+    CLevelBuilder builder;
+    builder.AddTile(5);
+    builder.AddObjectTexture(0, 0, 0, 7, 7);
+    builder.WriteTo(dir / "LEVEL1.PHD", false);
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(dir / "LEVEL1.PHD", dir / "missing", ui), OperationStatus::Failed);
+    // The root, the keys file, the page folder, Complete.bmp and the region.
+    EXPECT_EQ(ui.m_messages, Files{"Capture incomplete: 5 files could not be written (first: " +
+                                   dir / "missing/Capture" + ")"});
+    EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure});
+    EXPECT_EQ(ListFilesRecursive(dir.Path()), Files{"LEVEL1.PHD"});
+}
+
+TEST(CaptureOperationTest, KeysFileThatCannotBeOpenedIsReported) {
+    CTempDir dir;
+    const CLevelBuilder builder = SmallLevel();
+    builder.WriteTo(dir / "LEVEL1.PHD", false);
+    std::filesystem::create_directories(dir / "Capture/LEVEL1keys.txt");
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(dir / "LEVEL1.PHD", dir.Path(), ui), OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages, Files{"Capture incomplete: 1 files could not be written (first: " +
+                                   dir / "Capture/LEVEL1keys.txt" + ")"});
+    EXPECT_TRUE(FileExists(dir / ("Capture/" + Key(builder, 0) + "/(0--64)(64--128).bmp")));
+}
+
+TEST(CaptureOperationTest, UnreadableLevelCreatesNothing) {
+    CTempDir dir;
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(dir / "NONE.PHD", dir.Path(), ui), OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages, Files{"Cannot open file"});
+    EXPECT_TRUE(ListFilesRecursive(dir.Path()).empty());
+    EXPECT_FALSE(FileExists(dir / "Capture"));
+}
+
+}  // namespace
+}  // namespace ostrake
