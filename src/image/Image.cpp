@@ -82,6 +82,7 @@ bool CImageBMP::Open(std::unique_ptr<CReadFile> file) {
     if (m_file->Read(headers, sizeof headers) != sizeof headers) {
         return false;
     }
+    m_position = sizeof headers;
     const std::uint8_t* f = headers;
     m_fileHeader.type = Le16(f);
     m_fileHeader.size = Le32(f + 2);
@@ -118,6 +119,7 @@ bool CImageBMP::Open(std::unique_ptr<CReadFile> file) {
         // Always 256 entries, whatever the colours-used field says.
         const std::size_t got = m_file->Read(m_palette.data(), kPaletteSize);
         std::fill(m_palette.begin() + static_cast<std::ptrdiff_t>(got), m_palette.end(), 0);
+        m_position = got == kPaletteSize ? m_position + kPaletteSize : -1;
         for (std::size_t n = 0; n < m_paletteArgb.size(); ++n) {
             m_paletteArgb[n] = Le32(&m_palette[n * 4]);
         }
@@ -136,20 +138,18 @@ bool CImageBMP::Open(std::unique_ptr<CReadFile> file) {
     }
     m_rowSize = static_cast<std::int32_t>(rowSize);
     m_cachedRow = -2;
-    m_atNextRow = false;
     return true;
 }
 
 void CImageBMP::LoadRow(std::int32_t y) {
-    bool positioned = m_atNextRow && y == m_cachedRow + 1;
-    if (!positioned) {
-        positioned = m_file->Seek(std::int64_t{m_fileHeader.offBits} + std::int64_t{y} * m_rowSize);
-    }
+    // Rows read in ascending order, and a first row that follows the palette, need no seek.
+    const std::int64_t offset = std::int64_t{m_fileHeader.offBits} + std::int64_t{y} * m_rowSize;
+    const bool positioned = offset == m_position || m_file->Seek(offset);
     const std::size_t got = positioned ? m_file->Read(m_row.data(), m_row.size()) : 0;
     // Whatever the file does not hold reads as zero, never as the previous row.
     std::fill(m_row.begin() + static_cast<std::ptrdiff_t>(got), m_row.end(), 0);
     m_cachedRow = y;
-    m_atNextRow = positioned && got == m_row.size();
+    m_position = positioned && got == m_row.size() ? offset + m_rowSize : -1;
 }
 
 std::uint32_t CImageBMP::GetPixel(std::int32_t x, std::int32_t y) {

@@ -83,9 +83,9 @@ private:
     std::int32_t m_cachedRow = -2;
     std::vector<std::uint8_t> m_row;
     std::array<std::uint8_t, 1024> m_palette{};
-    // The palette entries as ARGB values, and whether the file stands at the next row.
+    // The palette entries as ARGB values, and the file position when it is known (else -1).
     std::array<std::uint32_t, 256> m_paletteArgb{};
-    bool m_atNextRow = false;
+    std::int64_t m_position = -1;
 };
 
 // A PNG file decoded whole by libpng (palette and low-depth gray expanded, transparency as
