@@ -1,6 +1,5 @@
-// Equivalence files ("ORVELT TEXTURE EQUIV"): groups of entries that name texture rectangles
-// showing the same picture. The reader merges groups that share an entry; the writer produces
-// the exact file text, CR LF line ends included.
+// Equivalence files ("ORVELT TEXTURE EQUIV"): the reader that unites groups sharing an entry,
+// the set it fills, and the writer of the exact file text.
 #pragma once
 
 #include <cstdint>
