@@ -20,7 +20,7 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
         ui.ShowMessage("Could not open file for output", MessageKind::Failure);
         return OperationStatus::Failed;
     }
-    log->Write("Repeat analysis for " + texturesFolder + "\n");
+    bool written = log->Write("Repeat analysis for " + texturesFolder + "\n");
 
     bool repeatFound = false;
     try {
@@ -41,7 +41,7 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
                 for (const std::string& path : rect.second) {
                     text += "    -> " + path + "\n";
                 }
-                log->Write(text);
+                written = log->Write(text) && written;
             }
         }
     } catch (const CInvalidMappingError& error) {
@@ -51,9 +51,14 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
     }
 
     if (!repeatFound) {
-        log->Write("\nTexture pack has no repeats\n");
+        written = log->Write("\nTexture pack has no repeats\n") && written;
     }
-    log->Close();
+    written = log->Close() && written;
+    if (!written) {
+        // A full disk must not pass for a complete log.
+        ui.ShowMessage("Could not write file for output", MessageKind::Failure);
+        return OperationStatus::Failed;
+    }
     ui.ShowMessage("Log file written", MessageKind::Result);
     return OperationStatus::Succeeded;
 }

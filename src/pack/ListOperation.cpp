@@ -34,7 +34,7 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
         ui.ShowMessage("Could not open file for output", MessageKind::Failure);
         return OperationStatus::Failed;
     }
-    log->Write("Textures defined in " + texturesFolder + "\n\n");
+    bool written = log->Write("Textures defined in " + texturesFolder + "\n\n");
 
     try {
         mapping.ReadFolder(texturesFolder);
@@ -58,8 +58,13 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
         text += '\n';
     }
     text += "\nEnd\n";
-    log->Write(text);
-    log->Close();
+    written = log->Write(text) && written;
+    written = log->Close() && written;
+    if (!written) {
+        // A full disk must not pass for a complete log.
+        ui.ShowMessage("Could not write file for output", MessageKind::Failure);
+        return OperationStatus::Failed;
+    }
     ui.ShowMessage("List file written", MessageKind::Result);
     return OperationStatus::Succeeded;
 }

@@ -59,6 +59,22 @@ TEST(PackOperationTest, UnopenableOutputFailsBeforeThePackIsRead) {
     }
 }
 
+TEST(PackOperationTest, LogThatCannotBeWrittenCompletelyIsAFailure) {
+    if (!test::FileExists("/dev/full")) {
+        GTEST_SKIP() << "no /dev/full on this system";
+    }
+    for (const auto& op : kOperations) {
+        test::CTempDir dir;
+        CPackBuilder pack(dir / "pack");
+        pack.AddFile(std::string(32, 'A') + "/(0--8)(0--8).bmp");
+        test::CRecordingUi ui("/dev/full");  // opens, but every write finds the disk full
+        EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Could not write file for output"})
+            << op.name;
+        EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << op.name;
+    }
+}
+
 TEST(PackOperationTest, InvalidMappingKeepsThePartialLogAndShowsTheReason) {
     for (const auto& op : kOperations) {
         test::CTempDir dir;
