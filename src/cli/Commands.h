@@ -14,7 +14,8 @@ constexpr int kExitUsage = 2;   // the arguments do not form a command
 
 // Parses argv (argv[0] is the program) and runs one command. terminal: err is a terminal, so
 // per-level lines and progress are shown on it; currentFolder: where default output files go.
-// Returns one of the exit statuses above; never throws.
+// Returns one of the exit statuses above. An exception that escapes an operation becomes a
+// failure message and kExitFailed.
 int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
                 const std::string& currentFolder);
 

@@ -150,6 +150,27 @@ TEST(CommandsTest, CaptureOnATerminalSaysWhichLevelItIsCapturing) {
     EXPECT_NE(run.err.find(second), std::string::npos) << run.err;
 }
 
+TEST(CommandsTest, LevelsCapturedByOneCommandAccumulateOnTheirSharedPage) {
+    CTempDir folder;
+    WriteLevel(folder / "a.phd", 7);
+    CLevelBuilder second;  // the same page, another texture on it
+    second.AddTile(7);
+    second.AddObjectTexture(0, 32, 0, 47, 15);
+    second.WriteTo(folder / "b.phd", false);
+    std::filesystem::create_directory(folder / "cap");
+    const CRun run = RunCommand(
+        {"capture", folder / "a.phd", folder / "b.phd", "--into", folder / "cap"}, folder.Path());
+    ASSERT_EQ(run.status, kExitSucceeded) << run.err;
+    std::vector<std::string> pages;
+    for (const std::string& file : ListFilesRecursive(folder / "cap/Capture")) {
+        if (file.find('/') != std::string::npos) {
+            pages.push_back(file.substr(file.find('/') + 1));
+        }
+    }
+    EXPECT_EQ(pages, (std::vector<std::string>{"(0--16)(0--16).bmp", "(32--48)(0--16).bmp",
+                                               "Complete.bmp"}));
+}
+
 TEST(CommandsTest, CaptureStopsAtTheFirstLevelThatFails) {
     CTempDir folder;
     WriteLevel(folder / "a.phd", 1);
