@@ -1,0 +1,87 @@
+// The window's user interaction during an operation: busy cursor, progress dialog, and the
+// page's message box and prompt.
+#include "pages/PageInteraction.h"
+
+#include <chrono>
+
+#include <QApplication>
+#include <QProgressDialog>
+
+#include "PagesTestSupport.h"
+
+namespace ostrake::test {
+namespace {
+
+class PageInteractionTest : public CWidgetTest {};
+
+const QCursor* OverrideCursor() {
+    return QApplication::overrideCursor();
+}
+
+std::vector<QProgressDialog*> VisibleProgress(const QWidget& page) {
+    std::vector<QProgressDialog*> shown;
+    for (QProgressDialog* pDialog : page.findChildren<QProgressDialog*>()) {
+        if (pDialog->isVisible()) {
+            shown.push_back(pDialog);
+        }
+    }
+    return shown;
+}
+
+TEST_F(PageInteractionTest, OperationRunsUnderTheBusyCursorWithTheArrowOverItsMessages) {
+    CFakeDialogs dialogs;
+    std::unique_ptr<CPropertyPageBase> pPage = MakePage("Check", dialogs);
+    ASSERT_EQ(OverrideCursor(), nullptr);
+    {
+        CPageInteraction ui(*pPage);
+        ASSERT_NE(OverrideCursor(), nullptr);
+        EXPECT_EQ(OverrideCursor()->shape(), Qt::WaitCursor);
+        ui.ShowMessage("Cannot open file", MessageKind::Failure);
+        ASSERT_NE(OverrideCursor(), nullptr);
+        EXPECT_EQ(OverrideCursor()->shape(), Qt::WaitCursor);
+    }
+    EXPECT_EQ(OverrideCursor(), nullptr);
+    EXPECT_EQ(dialogs.m_messages, std::vector<std::string>({"Cannot open file"}));
+    EXPECT_EQ(dialogs.m_messageCursors, std::vector<Qt::CursorShape>({Qt::ArrowCursor}));
+}
+
+TEST_F(PageInteractionTest, OutputPromptGoesToThePageDialogs) {
+    CFakeDialogs dialogs;
+    dialogs.m_outputAnswer = "/out/equiv.txt";
+    std::unique_ptr<CPropertyPageBase> pPage = MakePage("Generate", dialogs);
+    CPageInteraction ui(*pPage);
+    EXPECT_EQ(ui.ChooseOutputFile("equiv.txt"), "/out/equiv.txt");
+    EXPECT_EQ(dialogs.m_outputDefaults, std::vector<std::string>({"equiv.txt"}));
+}
+
+TEST_F(PageInteractionTest, ProgressDialogShowsOnceTheDelayHasPassedAndClosesForMessages) {
+    CFakeDialogs dialogs;
+    std::unique_ptr<CPropertyPageBase> pPage = MakePage("List", dialogs);
+    CPageInteraction ui(*pPage, std::chrono::milliseconds(0));
+
+    ui.ReportProgress("Reading pages", 3, 12);
+    std::vector<QProgressDialog*> shown = VisibleProgress(*pPage);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->labelText(), "Reading pages");
+    EXPECT_EQ(shown[0]->value() * 4, shown[0]->maximum());
+
+    ui.ReportProgress("Reading pages", 0, 0);  // total unknown: a busy bar
+    shown = VisibleProgress(*pPage);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0]->maximum(), 0);
+
+    ui.ShowMessage("File generated", MessageKind::Result);
+    EXPECT_TRUE(VisibleProgress(*pPage).empty());
+    EXPECT_EQ(dialogs.m_messages, std::vector<std::string>({"File generated"}));
+}
+
+TEST_F(PageInteractionTest, ShortOperationsShowNoProgressDialog) {
+    CFakeDialogs dialogs;
+    std::unique_ptr<CPropertyPageBase> pPage = MakePage("List", dialogs);
+    CPageInteraction ui(*pPage, std::chrono::hours(1));
+    ui.ReportProgress("Reading pages", 1, 2);
+    EXPECT_TRUE(VisibleProgress(*pPage).empty());
+}
+
+}  // namespace
+}  // namespace ostrake::test

@@ -1,0 +1,101 @@
+#include "PagesTestSupport.h"
+
+#include <memory>
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include "pages/PropertyPageCapture.h"
+#include "pages/PropertyPageCheck.h"
+#include "pages/PropertyPageGenerate.h"
+#include "pages/PropertyPageJoin.h"
+#include "pages/PropertyPageList.h"
+
+namespace ostrake::test {
+
+void EnsureApplication() {
+    static int argc = 1;
+    static char name[] = "pages_test";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+}
+
+std::unique_ptr<CPropertyPageBase> MakePage(const QString& caption, CPageDialogs& dialogs) {
+    if (caption == "Capture") {
+        return std::make_unique<CPropertyPageCapture>(dialogs);
+    }
+    if (caption == "Generate") {
+        return std::make_unique<CPropertyPageGenerate>(dialogs);
+    }
+    if (caption == "Join") {
+        return std::make_unique<CPropertyPageJoin>(dialogs);
+    }
+    if (caption == "Check") {
+        return std::make_unique<CPropertyPageCheck>(dialogs);
+    }
+    EXPECT_EQ(caption, "List");
+    return std::make_unique<CPropertyPageList>(dialogs);
+}
+
+bool CFakeDialogs::ChooseFolder(QWidget*, std::string& folder) {
+    ++m_folderRequests;
+    if (!m_folderAnswer) {
+        return false;
+    }
+    folder = *m_folderAnswer;
+    return true;
+}
+
+bool CFakeDialogs::ChooseOpenFile(QWidget*, const QStringList& nameFilters, std::string& file) {
+    m_fileFilters.push_back(nameFilters);
+    if (!m_fileAnswer) {
+        return false;
+    }
+    file = *m_fileAnswer;
+    return true;
+}
+
+std::string CFakeDialogs::ChooseOutputFile(QWidget*, const std::string& defaultName) {
+    m_outputDefaults.push_back(defaultName);
+    return m_outputAnswer;
+}
+
+void CFakeDialogs::ShowMessage(QWidget*, const std::string& text) {
+    m_messages.push_back(text);
+    const QCursor* pCursor = QApplication::overrideCursor();
+    m_messageCursors.push_back(pCursor != nullptr ? pCursor->shape() : Qt::ArrowCursor);
+}
+
+namespace {
+
+struct CModalWaiter {
+    QElapsedTimer waited;
+    const QWidget* pIgnored;
+    std::function<void(QWidget*)> action;
+};
+
+void PollForModal(const std::shared_ptr<CModalWaiter>& pWaiter) {
+    QWidget* pModal = QApplication::activeModalWidget();
+    if (pModal != nullptr && pModal != pWaiter->pIgnored) {
+        pWaiter->action(pModal);
+        return;
+    }
+    if (pWaiter->waited.elapsed() > 5000) {
+        ADD_FAILURE() << "no modal dialog opened";
+        return;
+    }
+    QTimer::singleShot(10, [pWaiter] { PollForModal(pWaiter); });
+}
+
+}  // namespace
+
+void WhenModalOpens(std::function<void(QWidget*)> action, const QWidget* pIgnored) {
+    auto pWaiter = std::make_shared<CModalWaiter>();
+    pWaiter->waited.start();
+    pWaiter->pIgnored = pIgnored;
+    pWaiter->action = std::move(action);
+    QTimer::singleShot(0, [pWaiter] { PollForModal(pWaiter); });
+}
+
+}  // namespace ostrake::test
