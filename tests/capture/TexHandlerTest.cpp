@@ -11,7 +11,7 @@
 namespace ostrake {
 namespace {
 
-using Log = std::vector<std::string>;
+using EventLog = std::vector<std::string>;
 
 // Partitions that log what happens to them, named by the order of their creation. The log
 // outlives the handler.
@@ -19,7 +19,7 @@ class CLoggingHandler : public CTexHandler {
 public:
     class CPartition : public CTexPartition {
     public:
-        CPartition(CLoggingHandler& handler, int id) : m_handler(handler), m_id(id) {}
+        CPartition(EventLog& log, int id) : m_log(log), m_id(id) {}
         ~CPartition() override { Log("destroyed"); }
         bool AddPrimitive(int count, const TexVertex* /*vertices*/) override {
             Log("primitive " + std::to_string(count));
@@ -27,15 +27,15 @@ public:
         }
         void Finish() override { Log("finished"); }
         void Log(const std::string& what) const {
-            m_handler.m_log.push_back("#" + std::to_string(m_id) + " " + what);
+            m_log.push_back("#" + std::to_string(m_id) + " " + what);
         }
 
     private:
-        CLoggingHandler& m_handler;
+        EventLog& m_log;  // the handler is gone when its partitions are destroyed
         int m_id;
     };
 
-    explicit CLoggingHandler(Log& log, std::string folder = "")
+    explicit CLoggingHandler(EventLog& log, std::string folder = "")
         : m_log(log), m_folder(std::move(folder)) {}
     ~CLoggingHandler() override = default;
 
@@ -43,7 +43,7 @@ public:
                                                    int /*extra*/) override {
         m_log.push_back("create #" + std::to_string(m_created) + " " + std::to_string(format) +
                         " " + std::to_string(width) + "x" + std::to_string(height));
-        return std::make_unique<CPartition>(*this, m_created++);
+        return std::make_unique<CPartition>(m_log, m_created++);
     }
     void OnDownload(CTexPartition& partition, const Md5Digest& digest,
                     const std::uint8_t* pixels) override {
@@ -55,9 +55,9 @@ public:
         return m_folder;
     }
 
-    Log TakeLog() { return std::exchange(m_log, {}); }
+    EventLog TakeLog() { return std::exchange(m_log, {}); }
 
-    Log& m_log;
+    EventLog& m_log;
     std::string m_folder;
     mutable int m_folderCalls = 0;
     int m_created = 0;
@@ -67,22 +67,22 @@ const Md5Digest kDigest = {9};
 const std::uint8_t kPixels[1] = {4};
 
 TEST(TexHandlerTest, RedefiningASlotFinishesAndDestroysItsPartitionFirst) {
-    Log log;
+    EventLog log;
     CLoggingHandler handler(log);
     handler.CreateTexture(3, TEX_FORMAT_P8, 256, 256, 0);
     handler.CreateTexture(3, TEX_FORMAT_P8, 64, 32, 0);
-    EXPECT_EQ(handler.TakeLog(),
-              (Log{"create #0 5 256x256", "#0 finished", "#0 destroyed", "create #1 5 64x32"}));
+    EXPECT_EQ(handler.TakeLog(), (EventLog{"create #0 5 256x256", "#0 finished", "#0 destroyed",
+                                           "create #1 5 64x32"}));
     handler.Download(3, kDigest, kPixels);
-    EXPECT_EQ(handler.TakeLog(), Log{"#1 download 9 4"});
+    EXPECT_EQ(handler.TakeLog(), EventLog{"#1 download 9 4"});
 }
 
 TEST(TexHandlerTest, OtherFormatsLeaveTheSlotEmpty) {
-    Log log;
+    EventLog log;
     CLoggingHandler handler(log);
     handler.CreateTexture(2, TEX_FORMAT_P8, 256, 256, 0);
     handler.CreateTexture(2, 4, 256, 256, 0);
-    EXPECT_EQ(handler.TakeLog(), (Log{"create #0 5 256x256", "#0 finished", "#0 destroyed"}));
+    EXPECT_EQ(handler.TakeLog(), (EventLog{"create #0 5 256x256", "#0 finished", "#0 destroyed"}));
     handler.Download(2, kDigest, kPixels);
     handler.Select(2);
     EXPECT_FALSE(handler.DrawPrimitive(2, nullptr));
@@ -90,22 +90,22 @@ TEST(TexHandlerTest, OtherFormatsLeaveTheSlotEmpty) {
 }
 
 TEST(TexHandlerTest, SlotsFrom1024OnAreIgnored) {
-    Log log;
+    EventLog log;
     CLoggingHandler handler(log);
     handler.CreateTexture(1023, TEX_FORMAT_P8, 256, 256, 0);
     handler.CreateTexture(1024, TEX_FORMAT_P8, 256, 256, 0);
     handler.Download(1024, kDigest, kPixels);
-    EXPECT_EQ(handler.TakeLog(), Log{"create #0 5 256x256"});
+    EXPECT_EQ(handler.TakeLog(), EventLog{"create #0 5 256x256"});
 
     handler.Select(1023);
     EXPECT_TRUE(handler.DrawPrimitive(2, nullptr));
     handler.Select(1024);  // clears the selection
     EXPECT_FALSE(handler.DrawPrimitive(2, nullptr));
-    EXPECT_EQ(handler.TakeLog(), Log{"#0 primitive 2"});
+    EXPECT_EQ(handler.TakeLog(), EventLog{"#0 primitive 2"});
 }
 
 TEST(TexHandlerTest, RedefiningTheSelectedSlotClearsTheSelection) {
-    Log log;
+    EventLog log;
     CLoggingHandler handler(log);
     handler.CreateTexture(7, TEX_FORMAT_P8, 256, 256, 0);
     handler.Select(7);
@@ -115,11 +115,11 @@ TEST(TexHandlerTest, RedefiningTheSelectedSlotClearsTheSelection) {
     EXPECT_TRUE(handler.TakeLog().empty());
     handler.Select(7);
     EXPECT_TRUE(handler.DrawPrimitive(3, nullptr));
-    EXPECT_EQ(handler.TakeLog(), Log{"#1 primitive 3"});
+    EXPECT_EQ(handler.TakeLog(), EventLog{"#1 primitive 3"});
 }
 
 TEST(TexHandlerTest, EmptySlotsTakeNothing) {
-    Log log;
+    EventLog log;
     CLoggingHandler handler(log);
     handler.Download(0, kDigest, kPixels);
     EXPECT_FALSE(handler.DrawPrimitive(2, nullptr));  // nothing selected yet
@@ -129,19 +129,19 @@ TEST(TexHandlerTest, EmptySlotsTakeNothing) {
 }
 
 TEST(TexHandlerTest, DestructionSkipsFinish) {
-    Log log;
+    EventLog log;
     {
         CLoggingHandler handler(log);
         handler.CreateTexture(0, TEX_FORMAT_P8, 256, 256, 0);
         handler.CreateTexture(5, TEX_FORMAT_P8, 256, 256, 0);
         handler.TakeLog();
     }
-    EXPECT_EQ(log, (Log{"#0 destroyed", "#1 destroyed"}));
+    EXPECT_EQ(log, (EventLog{"#0 destroyed", "#1 destroyed"}));
 }
 
 TEST(TexHandlerTest, PackModelIsReadOnceOnFirstUse) {
     test::CTempDir dir;
-    Log log;
+    EventLog log;
     CLoggingHandler handler(log, dir.Path());
     EXPECT_EQ(handler.m_folderCalls, 0);
     CMappingFile& first = handler.GetMappingFile();
