@@ -1,0 +1,152 @@
+// One press of each action button in the real window, on a small input: the file the
+// operation writes and the message the window shows.
+#include <QApplication>
+#include <QTabWidget>
+#include <QtTest/QTest>
+
+#include "PagesTestSupport.h"
+#include "pack/MappingFile.h"
+#include "pages/ToolSheet.h"
+#include "platform/Md5.h"
+#include "support/ImageBuilder.h"
+#include "support/LevelBuilder.h"
+#include "support/PackBuilder.h"
+#include "support/TestFiles.h"
+
+namespace ostrake::test {
+namespace {
+
+const std::string kA(32, 'A');
+const std::string kB(32, 'B');
+
+using Texts = std::vector<std::string>;
+
+class EndToEndTest : public CWidgetTest {
+protected:
+    // Shows the page of the tab captioned caption, types the texts into its fields and
+    // presses its action button.
+    void Press(const QString& caption,
+               const std::vector<std::pair<const char*, std::string>>& fields, const char* action) {
+        int tab = 0;
+        while (tab < m_sheet.Tabs()->count() && m_sheet.Tabs()->tabText(tab) != caption) {
+            ++tab;
+        }
+        ASSERT_LT(tab, m_sheet.Tabs()->count()) << caption.toStdString();
+        m_sheet.Tabs()->setCurrentIndex(tab);
+        QWidget& page = *m_sheet.Tabs()->currentWidget();
+        for (const auto& [field, text] : fields) {
+            QTest::keyClicks(Child<QLineEdit>(page, field), QString::fromStdString(text));
+        }
+        QPushButton* pAction = Child<QPushButton>(page, action);
+        ASSERT_TRUE(pAction->isEnabled());
+        QTest::mouseClick(pAction, Qt::LeftButton);
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr) << "busy cursor left behind";
+    }
+
+    CTempDir m_temp;
+    CFakeDialogs m_dialogs;
+    CToolSheet m_sheet{m_dialogs};
+};
+
+std::string CrLf(const Texts& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        text += line + "\r\n";
+    }
+    return text;
+}
+
+TEST_F(EndToEndTest, CaptureWritesPageFoldersAndKeysAndReportsCompletion) {
+    CLevelBuilder level;
+    level.AddTile(7);
+    level.AddObjectTexture(0, 0, 0, 63, 31);
+    level.WriteTo(m_temp / "levels/LEVEL1.PHD", false);
+    const std::vector<std::uint8_t>& tile = level.m_tiles[0];
+    const std::string key = CMappingFile::KeyFromDigest(ComputeMd5(tile.data(), tile.size()));
+
+    Press("Capture",
+          {{"levelFile", m_temp / "levels/LEVEL1.PHD"}, {"captureFolder", m_temp.Path()}},
+          "capture");
+
+    EXPECT_EQ(m_dialogs.m_messages, Texts{"Capture complete"});
+    EXPECT_EQ(ListFilesRecursive(m_temp / "Capture"),
+              Texts({key + "/(0--64)(0--32).bmp", key + "/Complete.bmp", "LEVEL1keys.txt"}));
+    EXPECT_EQ(ReadBytes(m_temp / "Capture/LEVEL1keys.txt"), key + " LEVEL1_0\n");
+}
+
+TEST_F(EndToEndTest, RunWritesTheEquivalenceFileOfIdenticalRegions) {
+    CBmpSpec image;
+    image.width = 2;
+    image.height = 2;
+    image.pixels = {0x102030, 0x405060, 0x708090, 0xA0B0C0};
+    WriteBytes(m_temp / ("Capture/" + kA + "/(0--2)(0--2).bmp"), BuildBmp(image));
+    WriteBytes(m_temp / ("Capture/" + kB + "/(0--2)(0--2).bmp"), BuildBmp(image));
+    m_dialogs.m_outputAnswer = m_temp / "equiv.txt";
+
+    Press("Generate", {{"captureFolder", m_temp / "Capture"}}, "run");
+
+    EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"equiv.txt"});
+    EXPECT_EQ(m_dialogs.m_messages, Texts{"File generated"});
+    EXPECT_EQ(ReadBytes(m_temp / "equiv.txt"),
+              CrLf({"ORVELT TEXTURE EQUIV", "", "BeginEquiv", kA + "\\(0--2)(0--2)",
+                    kB + "\\(0--2)(0--2)", "EndEquiv"}));
+}
+
+TEST_F(EndToEndTest, JoinWritesTheUnitedGroups) {
+    WriteBytes(m_temp / "1.txt",
+               CrLf({"ORVELT TEXTURE EQUIV", "BeginEquiv", "a", "b", "EndEquiv"}));
+    WriteBytes(m_temp / "2.txt", CrLf({"ORVELT TEXTURE EQUIV", "BeginEquiv", "c", "b", "EndEquiv",
+                                       "BeginEquiv", "x", "EndEquiv"}));
+    m_dialogs.m_outputAnswer = m_temp / "newequiv.txt";
+
+    Press("Join", {{"file1", m_temp / "1.txt"}, {"file2", m_temp / "2.txt"}}, "join");
+
+    EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"newequiv.txt"});
+    EXPECT_EQ(m_dialogs.m_messages, Texts{"File generated"});
+    EXPECT_EQ(ReadBytes(m_temp / "newequiv.txt"),
+              CrLf({"ORVELT TEXTURE EQUIV", "", "BeginEquiv", "c", "a", "b", "EndEquiv"}));
+}
+
+TEST_F(EndToEndTest, CheckWritesTheRepeatsLog) {
+    CPackBuilder pack(m_temp / "pack");
+    pack.AddFile(kA + "/(0--8)(0--8).bmp");
+    pack.AddFile(kA + "/(0--8)(0--8).png");
+    m_dialogs.m_outputAnswer = m_temp / "repeats.log";
+
+    Press("Check", {{"texturesFolder", pack.Path()}}, "check");
+
+    EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"repeats.log"});
+    EXPECT_EQ(m_dialogs.m_messages, Texts{"Log file written"});
+    EXPECT_EQ(ReadBytes(m_temp / "repeats.log"),
+              CrLf({"Repeat analysis for " + pack.Path(), "", kA + "\\(0--8)(0--8)",
+                    "    -> " + pack / kA + "/(0--8)(0--8).bmp",
+                    "    -> " + pack / kA + "/(0--8)(0--8).png"}));
+}
+
+TEST_F(EndToEndTest, ListWritesTheTextureLog) {
+    CPackBuilder pack(m_temp / "pack");
+    pack.AddFile(kA + "/(0--8)(0--8).bmp");
+    m_dialogs.m_outputAnswer = m_temp / "texture.log";
+
+    Press("List", {{"texturesFolder", pack.Path()}}, "list");
+
+    EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"texture.log"});
+    EXPECT_EQ(m_dialogs.m_messages, Texts{"List file written"});
+    EXPECT_EQ(ReadBytes(m_temp / "texture.log"),
+              CrLf({"Textures defined in " + pack.Path(), "",
+                    kA + "(0--8)(0--8) \"" + kA + "/(0--8)(0--8).bmp\"", "", "End"}));
+}
+
+TEST_F(EndToEndTest, CancelledPromptWritesNothing) {
+    CPackBuilder pack(m_temp / "pack");
+    pack.AddFile(kA + "/(0--8)(0--8).bmp");
+
+    Press("List", {{"texturesFolder", pack.Path()}}, "list");
+
+    EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"texture.log"});
+    EXPECT_TRUE(m_dialogs.m_messages.empty());
+    EXPECT_EQ(ListFilesRecursive(m_temp.Path()), Texts{"pack/" + kA + "/(0--8)(0--8).bmp"});
+}
+
+}  // namespace
+}  // namespace ostrake::test
