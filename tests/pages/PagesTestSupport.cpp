@@ -14,12 +14,27 @@
 
 namespace ostrake::test {
 
-void EnsureApplication() {
-    static int argc = 1;
-    static char name[] = "pages_test";
-    static char* argv[] = {name, nullptr};
-    static QApplication application(argc, argv);
-}
+namespace {
+
+// The application lives from before the first test to after the last: Qt's own statics must
+// outlive it, so it cannot be a static object itself.
+class CApplicationEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { m_pApplication = std::make_unique<QApplication>(m_argc, m_argv); }
+    void TearDown() override { m_pApplication.reset(); }
+
+private:
+    int m_argc = 1;
+    char m_name[11] = "pages_test";
+    char* m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QApplication> m_pApplication;
+};
+
+// GoogleTest owns the environment.
+[[maybe_unused]] ::testing::Environment* const g_pApplication =
+    ::testing::AddGlobalTestEnvironment(std::make_unique<CApplicationEnvironment>().release());
+
+}  // namespace
 
 std::unique_ptr<CPropertyPageBase> MakePage(const QString& caption, CPageDialogs& dialogs) {
     if (caption == "Capture") {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringList>
@@ -19,13 +20,10 @@
 
 namespace ostrake::test {
 
-// Creates the QApplication once for the whole test program.
-void EnsureApplication();
-
-// Fixture of every page test: the application exists.
+// Fixture of every page test: the QApplication, made once for the whole test program, exists.
 class CWidgetTest : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { EnsureApplication(); }
+    void SetUp() override { ASSERT_NE(QCoreApplication::instance(), nullptr); }
 };
 
 // Dialogs that record what they were asked and answer with preset values (nullopt: the person
