@@ -1,5 +1,7 @@
 #include "pages/PropertyPageBase.h"
 
+#include <algorithm>
+
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +36,20 @@ CPropertyPageBase::CPropertyPageBase(CPageDialogs& dialogs, const QString& capti
     pPageLayout->addWidget(m_pGroup);
     pPageLayout->addStretch(1);
     m_pRows->setColumnStretch(kEditColumn, 1);
+}
+
+int CPropertyPageBase::LabelColumnWidth() const {
+    int width = 0;
+    for (int row = 0; row < m_pRows->rowCount(); ++row) {
+        if (const QLayoutItem* pItem = m_pRows->itemAtPosition(row, kLabelColumn)) {
+            width = std::max(width, pItem->sizeHint().width());
+        }
+    }
+    return width;
+}
+
+void CPropertyPageBase::SetLabelColumnWidth(int width) {
+    m_pRows->setColumnMinimumWidth(kLabelColumn, width);
 }
 
 bool CPropertyPageBase::ChooseFolder(std::string& folder) {

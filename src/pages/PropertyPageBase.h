@@ -32,6 +32,11 @@ public:
     const QString& Caption() const { return m_caption; }
     CPageDialogs& Dialogs() { return m_dialogs; }
 
+    // Width the labels need, and the width to give their column, so that the fields of every
+    // page of a sheet line up.
+    int LabelColumnWidth() const;
+    void SetLabelColumnWidth(int width);
+
     // The folder picker: true with the folder written into folder; false with it unchanged.
     bool ChooseFolder(std::string& folder);
     // The output-file prompt: the chosen full path, or "" when cancelled.

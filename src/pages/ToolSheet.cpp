@@ -1,5 +1,7 @@
 #include "pages/ToolSheet.h"
 
+#include <algorithm>
+
 #include <QDialogButtonBox>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -21,8 +23,13 @@ CToolSheet::CToolSheet(CPageDialogs& dialogs, QWidget* parent)
         new CPropertyPageCapture(dialogs, m_pTabs), new CPropertyPageGenerate(dialogs, m_pTabs),
         new CPropertyPageJoin(dialogs, m_pTabs), new CPropertyPageCheck(dialogs, m_pTabs),
         new CPropertyPageList(dialogs, m_pTabs)};
+    int labelWidth = 0;
     for (CPropertyPageBase* pPage : pages) {
         m_pTabs->addTab(pPage, pPage->Caption());
+        labelWidth = std::max(labelWidth, pPage->LabelColumnWidth());
+    }
+    for (CPropertyPageBase* pPage : pages) {
+        pPage->SetLabelColumnWidth(labelWidth);
     }
     m_pTabs->setCurrentIndex(0);
 

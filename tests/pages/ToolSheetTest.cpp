@@ -3,6 +3,7 @@
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabWidget>
 
 #include "PagesTestSupport.h"
@@ -48,6 +49,24 @@ TEST_F(ToolSheetTest, OkCancelAndTheCloseBoxAllEndTheSheet) {
         sheet.exec();  // returns only once the sheet has closed
         EXPECT_TRUE(closedWhileModal) << c.name;
         EXPECT_FALSE(sheet.isVisible()) << c.name;
+    }
+}
+
+TEST_F(ToolSheetTest, FieldsLineUpOnEveryPage) {
+    CFakeDialogs dialogs;
+    CToolSheet sheet(dialogs);
+    sheet.show();
+    std::vector<int> lefts;
+    for (int tab = 0; tab < sheet.Tabs()->count(); ++tab) {
+        sheet.Tabs()->setCurrentIndex(tab);
+        QWidget* pPage = sheet.Tabs()->currentWidget();
+        for (const QLineEdit* pEdit : pPage->findChildren<QLineEdit*>()) {
+            lefts.push_back(pEdit->mapTo(pPage, QPoint(0, 0)).x());
+        }
+    }
+    ASSERT_EQ(lefts.size(), 7u);
+    for (int left : lefts) {
+        EXPECT_EQ(left, lefts[0]);
     }
 }
 
