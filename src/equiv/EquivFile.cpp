@@ -31,10 +31,8 @@ public:
     void BeginGroup() { m_firstEntry = true; }
 
     void AddEntry(std::string entry) {
-        // One search serves both the test and, for a new entry, the insertion.
-        auto& entries = m_set.m_entryGroup;
-        const auto place = entries.lower_bound(std::string_view(entry));
-        const bool known = place != entries.end() && place->first == entry;
+        const auto place = m_set.m_entryGroup.find(std::string_view(entry));
+        const bool known = place != m_set.m_entryGroup.end();
         if (m_firstEntry) {
             m_firstEntry = false;
             if (known) {
@@ -43,12 +41,12 @@ public:
             } else {
                 const std::int32_t number = m_set.m_nextGroup++;
                 m_current = m_set.m_groups.emplace(number, std::list<std::string>()).first;
-                m_root = NewLink(place, std::move(entry), number);
+                m_root = NewLink(std::move(entry), number);
             }
             return;
         }
         if (!known) {
-            const std::uint32_t link = NewLink(place, std::move(entry), 0);
+            const std::uint32_t link = NewLink(std::move(entry), 0);
             m_set.m_links[link].m_parent = m_root;
             m_set.m_links[m_root].m_size += 1;
             return;
@@ -60,14 +58,13 @@ public:
     }
 
 private:
-    // Appends entry to the current group as a root link of its own carrying group; place is
-    // where the entry belongs in m_entryGroup.
-    std::uint32_t NewLink(std::map<std::string_view, std::uint32_t>::iterator place,
-                          std::string entry, std::int32_t group) {
+    // Appends entry, not held yet, to the current group as a root link of its own carrying
+    // group.
+    std::uint32_t NewLink(std::string entry, std::int32_t group) {
         const auto link = static_cast<std::uint32_t>(m_set.m_links.size());
         std::list<std::string>& list = m_current->second;
         list.push_back(std::move(entry));
-        m_set.m_entryGroup.emplace_hint(place, std::string_view(list.back()), link);
+        m_set.m_entryGroup.emplace(std::string_view(list.back()), link);
         m_set.m_links.push_back({link, 1, group});
         return link;
     }

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/UserInteraction.h"
@@ -20,8 +21,9 @@ struct CEquivSet {
     std::map<std::int32_t, std::list<std::string>> m_groups;
     // For every entry held (a view of its text in m_groups), its node in m_links. The root of
     // that node's tree carries the entry's group number, so that a merge relabels every entry
-    // of the absorbed group at once.
-    std::map<std::string_view, std::uint32_t> m_entryGroup;
+    // of the absorbed group at once. Hashed: a file of a million entries is read in linear
+    // time, where an ordered map's string comparisons miss the cache at every level.
+    std::unordered_map<std::string_view, std::uint32_t> m_entryGroup;
     // Number that the next new group receives.
     std::int32_t m_nextGroup = 0;
 
