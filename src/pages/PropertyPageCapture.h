@@ -14,6 +14,7 @@ class CPropertyPageCapture : public CPropertyPageBase {
 public:
     explicit CPropertyPageCapture(CPageDialogs& dialogs, QWidget* parent = nullptr);
 
+    // The texts of the edit fields, copied on every edit, so current whenever a handler runs.
     std::string m_captureFolder;
     std::string m_levelFile;
 

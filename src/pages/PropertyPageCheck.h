@@ -13,6 +13,7 @@ class CPropertyPageCheck : public CPropertyPageBase {
 public:
     explicit CPropertyPageCheck(CPageDialogs& dialogs, QWidget* parent = nullptr);
 
+    // The texts of the edit fields, copied on every edit, so current whenever a handler runs.
     std::string m_texturesFolder;
 
     void OnCheck();

@@ -13,6 +13,7 @@ class CPropertyPageGenerate : public CPropertyPageBase {
 public:
     explicit CPropertyPageGenerate(CPageDialogs& dialogs, QWidget* parent = nullptr);
 
+    // The texts of the edit fields, copied on every edit, so current whenever a handler runs.
     std::string m_captureFolder;
 
     void OnRun();

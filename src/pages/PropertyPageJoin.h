@@ -13,6 +13,7 @@ class CPropertyPageJoin : public CPropertyPageBase {
 public:
     explicit CPropertyPageJoin(CPageDialogs& dialogs, QWidget* parent = nullptr);
 
+    // The texts of the edit fields, copied on every edit, so current whenever a handler runs.
     std::string m_file1;
     std::string m_file2;
 
