@@ -5,6 +5,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
+#include "platform/Path.h"
 #include "platform/Text.h"
 
 namespace ostrake {
@@ -94,12 +95,23 @@ private:
     std::uint32_t m_root = 0;  // root of the current group's tree
 };
 
+// The hidden name beside path under which the file is written before it replaces path.
+std::string TemporaryPath(const std::string& path) {
+    const std::size_t slash = path.rfind(kPathSeparator);
+    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    return path.substr(0, nameStart) + ".~" + path.substr(nameStart);
+}
+
 template <class List>
 bool WriteGroups(const std::string& path, const std::vector<const List*>& groups) {
-    if (path.empty()) {
+    CFileSystem& fileSystem = GetFileSystem();
+    if (path.empty() || fileSystem.IsFolder(path)) {
         return false;
     }
-    std::unique_ptr<CWriteFile> file = GetFileSystem().OpenWrite(path, WriteMode::Text);
+    // A file that fails part way must not destroy the one it replaces: Join may write over
+    // one of its own inputs.
+    const std::string temporary = TemporaryPath(path);
+    std::unique_ptr<CWriteFile> file = fileSystem.OpenWrite(temporary, WriteMode::Text);
     if (!file) {
         return false;
     }
@@ -121,7 +133,13 @@ bool WriteGroups(const std::string& path, const std::vector<const List*>& groups
         }
     }
     written = file->Write(text) && written;
-    return file->Close() && written;
+    written = file->Close() && written;
+    file.reset();
+    if (written && fileSystem.RenameFile(temporary, path)) {
+        return true;
+    }
+    fileSystem.DeleteFile(temporary);
+    return false;
 }
 
 }  // namespace
@@ -144,15 +162,22 @@ std::vector<const std::list<std::string>*> CEquivSet::GroupLists() const {
 }
 
 bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui) {
-    std::unique_ptr<CLineReader> reader = CLineReader::Open(path);
-    if (!reader) {
+    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(path);
+    if (!file) {
         ui.ShowMessage("Cannot open file", MessageKind::Failure);
         return false;
     }
+    const std::int64_t size = file->Size();
+    auto reader = std::make_unique<CLineReader>(std::move(file));
     std::string line;
     if (!reader->ReadLine(line) || !StartsWith(line, kMagic)) {
         ui.ShowMessage("Not an equivalence file", MessageKind::Failure);
         return false;
+    }
+    // Room for every entry the file can hold (a line of one takes some fifty bytes) at once:
+    // a table that grows as it goes visits all its entries again at every step.
+    if (size > 0) {
+        set.m_entryGroup.reserve(set.m_entryGroup.size() + static_cast<std::size_t>(size / 50));
     }
     CEquivMerger merger(set);
     bool inGroup = false;

@@ -1,0 +1,99 @@
+// WriteEquivFile replaces an existing file only with a complete one.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "equiv/EquivFile.h"
+#include "platform/FileSystem.h"
+#include "support/TestFiles.h"
+
+namespace ostrake {
+namespace {
+
+// The real file system, except that a write stops half way or a rename fails when asked to.
+class CFailingFileSystem : public CFileSystem {
+public:
+    bool m_failWrites = false;
+    bool m_failRenames = false;
+
+    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+        return Real().OpenRead(path);
+    }
+    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+        std::unique_ptr<CWriteFile> file = Real().OpenWrite(path, mode);
+        if (!file || !m_failWrites) {
+            return file;
+        }
+        return std::make_unique<CHalfFile>(std::move(file));
+    }
+    bool CreateFolder(const std::string& path) override { return Real().CreateFolder(path); }
+    bool IsFolder(const std::string& path) override { return Real().IsFolder(path); }
+    bool DeleteFile(const std::string& path) override { return Real().DeleteFile(path); }
+    bool RenameFile(const std::string& from, const std::string& to) override {
+        return !m_failRenames && Real().RenameFile(from, to);
+    }
+    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+        return Real().ListFolder(path, entries);
+    }
+
+private:
+    // Writes half of the first piece it is given, then fails, as a disk that fills up does.
+    class CHalfFile : public CWriteFile {
+    public:
+        explicit CHalfFile(std::unique_ptr<CWriteFile> file) : m_file(std::move(file)) {}
+        bool Write(const void* data, std::size_t size) override {
+            m_file->Write(data, size / 2);
+            return false;
+        }
+        bool Close() override {
+            m_file->Close();
+            return false;
+        }
+
+    private:
+        std::unique_ptr<CWriteFile> m_file;
+    };
+
+    static CFileSystem& Real() { return GetRealFileSystem(); }
+};
+
+TEST(EquivFileReplaceTest, FailedWriteLeavesTheEarlierFileAsItWas) {
+    static const struct {
+        const char* name;
+        bool failWrites;
+        bool failRenames;
+    } cases[] = {
+        {"write stops half way", true, false},
+        {"rename fails", false, true},
+    };
+    const std::vector<std::vector<std::string>> groups = {{"a", "b"}, {"c", "d"}};
+    for (const auto& c : cases) {
+        test::CTempDir dir;
+        test::WriteBytes(dir / "equiv.txt", "an earlier file");
+        CFailingFileSystem failing;
+        failing.m_failWrites = c.failWrites;
+        failing.m_failRenames = c.failRenames;
+        {
+            CScopedFileSystem scoped(failing);
+            EXPECT_FALSE(WriteEquivFile(dir / "equiv.txt", groups)) << c.name;
+        }
+        EXPECT_EQ(test::ReadBytes(dir / "equiv.txt"), "an earlier file") << c.name;
+        EXPECT_EQ(test::ListFilesRecursive(dir.Path()), std::vector<std::string>{"equiv.txt"})
+            << c.name;
+    }
+}
+
+TEST(EquivFileReplaceTest, CompleteFileReplacesTheEarlierOneAndLeavesNoTemporaryFile) {
+    test::CTempDir dir;
+    test::WriteBytes(dir / "equiv.txt", "an earlier file that is longer than the new one will be");
+    EXPECT_TRUE(
+        WriteEquivFile(dir / "equiv.txt", std::vector<std::vector<std::string>>{{"a", "b"}}));
+    EXPECT_EQ(test::ReadBytes(dir / "equiv.txt"),
+              "ORVELT TEXTURE EQUIV\r\n\r\nBeginEquiv\r\na\r\nb\r\nEndEquiv\r\n");
+    EXPECT_EQ(test::ListFilesRecursive(dir.Path()), std::vector<std::string>{"equiv.txt"});
+}
+
+}  // namespace
+}  // namespace ostrake
