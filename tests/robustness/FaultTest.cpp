@@ -1,0 +1,291 @@
+// Operations on a disk that fails on purpose: a capture folder that cannot be made, a page
+// folder that cannot be written, a write that stops part way, renames and deletions that fail.
+// Each operation must end with its failure message and lose no file that was there before.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "CaptureChecks.h"
+#include "equiv/GenerateOperation.h"
+#include "equiv/JoinOperation.h"
+#include "level/CaptureOperation.h"
+#include "pack/CheckOperation.h"
+#include "pack/ListOperation.h"
+#include "platform/FileSystem.h"
+#include "support/LevelBuilder.h"
+#include "support/PackBuilder.h"
+#include "support/RecordingUi.h"
+#include "support/TestFiles.h"
+
+namespace ostrake {
+namespace {
+
+using test::CLevelBuilder;
+using test::CRecordingUi;
+using test::CSnapshot;
+using test::CTempDir;
+
+// Passes every call to the real file system except the ones it is told to fail.
+class CFaultyFileSystem : public CFileSystem {
+public:
+    // The N-th Write call (counted from 1 over all files; 0: none) writes half of its bytes and
+    // fails, as a disk that fills up does; the file then fails to close as well.
+    std::size_t m_failWrite = 0;
+    // A CreateFolder of this path fails.
+    std::string m_failCreateFolder;
+    // A folder without write permission: no file in it can be created, renamed or deleted
+    // (files already there can still be opened for writing).
+    std::string m_readOnlyFolder;
+    bool m_failRenames = false;
+    bool m_failDeletes = false;
+
+    // Write calls so far.
+    std::size_t m_writes = 0;
+
+    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+        return Real().OpenRead(path);
+    }
+    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+        if (InReadOnlyFolder(path) && !test::FileExists(path)) {
+            return nullptr;
+        }
+        std::unique_ptr<CWriteFile> file = Real().OpenWrite(path, mode);
+        if (!file) {
+            return nullptr;
+        }
+        return std::make_unique<CFaultyWriteFile>(std::move(file), *this);
+    }
+    bool CreateFolder(const std::string& path) override {
+        if (path == m_failCreateFolder || InReadOnlyFolder(path)) {
+            return false;
+        }
+        return Real().CreateFolder(path);
+    }
+    bool IsFolder(const std::string& path) override { return Real().IsFolder(path); }
+    bool DeleteFile(const std::string& path) override {
+        if (m_failDeletes || InReadOnlyFolder(path)) {
+            return false;
+        }
+        return Real().DeleteFile(path);
+    }
+    bool RenameFile(const std::string& from, const std::string& to) override {
+        if (m_failRenames || InReadOnlyFolder(from) || InReadOnlyFolder(to)) {
+            return false;
+        }
+        return Real().RenameFile(from, to);
+    }
+    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+        return Real().ListFolder(path, entries);
+    }
+
+private:
+    class CFaultyWriteFile : public CWriteFile {
+    public:
+        CFaultyWriteFile(std::unique_ptr<CWriteFile> file, CFaultyFileSystem& owner)
+            : m_file(std::move(file)), m_owner(owner) {}
+        bool Write(const void* data, std::size_t size) override {
+            if (++m_owner.m_writes == m_owner.m_failWrite) {
+                m_file->Write(data, size / 2);
+                m_failed = true;
+            }
+            return !m_failed && m_file->Write(data, size);
+        }
+        bool Close() override { return m_file->Close() && !m_failed; }
+
+    private:
+        std::unique_ptr<CWriteFile> m_file;
+        CFaultyFileSystem& m_owner;
+        bool m_failed = false;
+    };
+
+    static CFileSystem& Real() { return GetRealFileSystem(); }
+    bool InReadOnlyFolder(const std::string& path) const {
+        return !m_readOnlyFolder.empty() && test::FolderOf(path) == m_readOnlyFolder;
+    }
+};
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+    return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Two levels that share a page. The second one's textures on it overlap both of the first
+// one's, so its capture merges them into one bitmap and deletes the two it replaces; it also
+// brings a page of its own.
+struct CTwoLevels {
+    CTwoLevels() {
+        first.AddTile(7);
+        first.AddTile(9);
+        first.m_tiles[0][300] = 1;
+        first.AddObjectTexture(0, 0, 0, 31, 31);
+        first.AddObjectTexture(0, 64, 0, 95, 31);
+        first.AddSpriteTexture(1, 0, 0, 15, 15);
+        second.m_tiles.push_back(first.m_tiles[0]);
+        second.AddTile(11);
+        second.AddObjectTexture(0, 16, 16, 79, 47);
+        second.AddObjectTexture(1, 8, 8, 39, 39);
+        second.AddObjectTexture(1, 32, 32, 63, 63);
+    }
+    CLevelBuilder first;
+    CLevelBuilder second;
+};
+
+// A folder with both levels and a first capture made without faults.
+struct CCapturedFolder {
+    explicit CCapturedFolder(bool firstCaptured = true) {
+        levels.first.WriteTo(dir / "levels/FIRST.PHD", false);
+        levels.second.WriteTo(dir / "levels/SECOND.PHD", false);
+        test::WriteBytes(dir / "out/notes.txt", "the user's own file\n");
+        if (firstCaptured) {
+            CRecordingUi ui;
+            EXPECT_EQ(RunCapture(dir / "levels/FIRST.PHD", dir / "out", ui),
+                      OperationStatus::Succeeded);
+        }
+        before = test::Snapshot(dir.Path());
+    }
+    // The second capture with the file system given in place; the ui records its messages.
+    OperationStatus CaptureSecond(CFileSystem& fileSystem, CRecordingUi& ui) {
+        CScopedFileSystem scoped(fileSystem);
+        return RunCapture(dir / "levels/SECOND.PHD", dir / "out", ui);
+    }
+    std::string Root() const { return dir / "out/Capture"; }
+    std::string SharedPage() const { return Root() + "/" + test::TileKey(levels.first, 0); }
+
+    CTempDir dir;
+    CTwoLevels levels;
+    CSnapshot before;
+};
+
+void ExpectCaptureIncomplete(OperationStatus status, const CRecordingUi& ui,
+                             const std::string& what) {
+    EXPECT_EQ(status, OperationStatus::Failed) << what;
+    ASSERT_EQ(ui.m_messages.size(), 1u) << what;
+    EXPECT_TRUE(StartsWith(ui.m_messages[0], "Capture incomplete: "))
+        << what << ": " << ui.m_messages[0];
+    EXPECT_EQ(ui.m_kinds[0], MessageKind::Failure) << what;
+}
+
+TEST(FaultTest, CaptureFolderThatCannotBeMadeEndsIncompleteAndWritesNothing) {
+    CCapturedFolder folder(false);
+    CFaultyFileSystem faulty;
+    faulty.m_failCreateFolder = folder.Root();
+    CRecordingUi ui;
+    ExpectCaptureIncomplete(folder.CaptureSecond(faulty, ui), ui, "no capture root");
+    EXPECT_NE(ui.m_messages[0].find("(first: " + folder.Root() + ")"), std::string::npos)
+        << ui.m_messages[0];
+    EXPECT_EQ(test::Snapshot(folder.dir.Path()), folder.before);
+}
+
+TEST(FaultTest, CaptureOnFailingDiskEndsIncompleteAndLosesNoRegion) {
+    static const struct {
+        const char* name;
+        void (*inject)(CFaultyFileSystem&, const CCapturedFolder&);
+        const char* firstFailure;  // the file named in the message, in the shared page folder
+    } cases[] = {
+        {"read-only page folder",
+         [](CFaultyFileSystem& fs, const CCapturedFolder& f) {
+             fs.m_readOnlyFolder = f.SharedPage();
+         },
+         "Complete.bmp"},
+        {"renames fail",
+         [](CFaultyFileSystem& fs, const CCapturedFolder&) { fs.m_failRenames = true; },
+         "Complete.bmp"},
+        {"deletions fail",
+         [](CFaultyFileSystem& fs, const CCapturedFolder&) { fs.m_failDeletes = true; },
+         "(64--96)(0--32).bmp"},
+    };
+    for (const auto& c : cases) {
+        CCapturedFolder folder;
+        CFaultyFileSystem faulty;
+        c.inject(faulty, folder);
+        CRecordingUi ui;
+        ExpectCaptureIncomplete(folder.CaptureSecond(faulty, ui), ui, c.name);
+        EXPECT_NE(
+            ui.m_messages[0].find("(first: " + folder.SharedPage() + "/" + c.firstFailure + ")"),
+            std::string::npos)
+            << c.name << ": " << ui.m_messages[0];
+        test::ExpectNothingLost(folder.before, folder.dir.Path(), c.name);
+    }
+}
+
+TEST(FaultTest, CaptureWithAWriteFailingPartWayEndsIncompleteAndLosesNoRegion) {
+    // Every write of the second capture in turn is the one that fails.
+    std::size_t writes = 0;
+    {
+        CCapturedFolder folder;
+        CFaultyFileSystem counting;
+        CRecordingUi ui;
+        ASSERT_EQ(folder.CaptureSecond(counting, ui), OperationStatus::Succeeded);
+        writes = counting.m_writes;
+    }
+    ASSERT_GT(writes, 5u);
+    for (std::size_t n = 1; n <= writes; ++n) {
+        CCapturedFolder folder;
+        CFaultyFileSystem faulty;
+        faulty.m_failWrite = n;
+        CRecordingUi ui;
+        const std::string what = "write " + std::to_string(n) + " of " + std::to_string(writes);
+        ExpectCaptureIncomplete(folder.CaptureSecond(faulty, ui), ui, what);
+        test::ExpectNothingLost(folder.before, folder.dir.Path(), what);
+    }
+}
+
+// The output of Generate and Join replaces a file of the user's only once it is complete, so
+// Join may write over one of its inputs; Check and List write their logs in place.
+TEST(FaultTest, OutputWriteFailingPartWayEndsWithTheFailureMessageAndKeepsTheInputs) {
+    static const struct {
+        const char* name;
+        OperationStatus (*run)(const CCapturedFolder&, CUserInteraction&);
+        const char* output;  // below the temporary folder
+        const char* message;
+        bool outputKept;  // the earlier output file is still there, unchanged
+    } cases[] = {
+        {"Generate",
+         [](const CCapturedFolder& f, CUserInteraction& ui) { return RunGenerate(f.Root(), ui); },
+         "out/equiv.txt", "File generation failed", true},
+        {"Join into its first input",
+         [](const CCapturedFolder& f, CUserInteraction& ui) {
+             return RunJoin(f.dir / "out/equiv.txt", f.dir / "out/more.txt", ui);
+         },
+         "out/equiv.txt", "File generation failed", true},
+        {"Check",
+         [](const CCapturedFolder& f, CUserInteraction& ui) { return RunCheck(f.Root(), ui); },
+         "out/repeats.log", "Could not write file for output", false},
+        {"List",
+         [](const CCapturedFolder& f, CUserInteraction& ui) { return RunList(f.Root(), ui); },
+         "out/texture.log", "Could not write file for output", false},
+    };
+    for (const auto& c : cases) {
+        CCapturedFolder folder;
+        const std::string key = test::TileKey(folder.levels.first, 0);
+        test::CPackBuilder out(folder.dir / "out");
+        out.AddEquiv("equiv.txt", {{key + "\\(0--32)(0--32)", key + "\\(64--96)(0--32)"}});
+        out.AddEquiv("more.txt", {{key + "\\(0--32)(0--32)", "other\\(0--8)(0--8)"}});
+        out.AddFile("repeats.log", "an earlier log\r\n");
+        out.AddFile("texture.log", "an earlier log\r\n");
+        const CSnapshot before = test::Snapshot(folder.dir.Path());
+
+        CFaultyFileSystem faulty;
+        faulty.m_failWrite = 1;
+        CRecordingUi ui(folder.dir / c.output);
+        OperationStatus status;
+        {
+            CScopedFileSystem scoped(faulty);
+            status = c.run(folder, ui);
+        }
+        EXPECT_EQ(status, OperationStatus::Failed) << c.name;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
+        CSnapshot expected = before;
+        if (!c.outputKept) {
+            expected.erase(c.output);
+        }
+        CSnapshot after = test::Snapshot(folder.dir.Path());
+        after.erase(c.outputKept ? "" : c.output);
+        EXPECT_TRUE(after == expected) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace ostrake
