@@ -7,20 +7,18 @@
 
 #include "equiv/EquivFile.h"
 #include "platform/FileSystem.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/TestFiles.h"
 
 namespace ostrake {
 namespace {
 
 // The real file system, except that a write stops half way or a rename fails when asked to.
-class CFailingFileSystem : public CFileSystem {
+class CFailingFileSystem : public test::CForwardingFileSystem {
 public:
     bool m_failWrites = false;
     bool m_failRenames = false;
 
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
-        return Real().OpenRead(path);
-    }
     std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
         std::unique_ptr<CWriteFile> file = Real().OpenWrite(path, mode);
         if (!file || !m_failWrites) {
@@ -28,14 +26,8 @@ public:
         }
         return std::make_unique<CHalfFile>(std::move(file));
     }
-    bool CreateFolder(const std::string& path) override { return Real().CreateFolder(path); }
-    bool IsFolder(const std::string& path) override { return Real().IsFolder(path); }
-    bool DeleteFile(const std::string& path) override { return Real().DeleteFile(path); }
     bool RenameFile(const std::string& from, const std::string& to) override {
         return !m_failRenames && Real().RenameFile(from, to);
-    }
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
-        return Real().ListFolder(path, entries);
     }
 
 private:
@@ -55,8 +47,6 @@ private:
     private:
         std::unique_ptr<CWriteFile> m_file;
     };
-
-    static CFileSystem& Real() { return GetRealFileSystem(); }
 };
 
 TEST(EquivFileReplaceTest, FailedWriteLeavesTheEarlierFileAsItWas) {

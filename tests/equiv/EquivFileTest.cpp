@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/FileSystem.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
 
@@ -287,24 +288,16 @@ TEST(EquivFileTest, WrittenSetReadsBackAsTheSameGroups) {
 }
 
 // Opens files for writing that accept nothing.
-class CFullDiskFileSystem : public CFileSystem {
+class CFullDiskFileSystem : public test::CForwardingFileSystem {
 public:
     class CFullFile : public CWriteFile {
     public:
         bool Write(const void*, std::size_t size) override { return size == 0; }
         bool Close() override { return true; }
     };
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
-        return GetRealFileSystem().OpenRead(path);
-    }
     std::unique_ptr<CWriteFile> OpenWrite(const std::string&, WriteMode) override {
         return std::make_unique<CFullFile>();
     }
-    bool CreateFolder(const std::string&) override { return false; }
-    bool IsFolder(const std::string&) override { return false; }
-    bool DeleteFile(const std::string&) override { return false; }
-    bool RenameFile(const std::string&, const std::string&) override { return false; }
-    bool ListFolder(const std::string&, std::vector<CFolderEntry>&) override { return false; }
 };
 
 TEST(EquivFileTest, WriterFailsWhenTheFileCannotBeMadeOrWritten) {

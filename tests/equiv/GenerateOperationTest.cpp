@@ -12,6 +12,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
@@ -127,7 +128,7 @@ TEST(GenerateOperationTest, IdenticalRegionsAreGroupedInKeyOrder) {
 }
 
 // Records, in one sequence, the files opened for reading, the prompt and the progress reports.
-class CEventLog : public CFileSystem, public CRecordingUi {
+class CEventLog : public test::CForwardingFileSystem, public CRecordingUi {
 public:
     CEventLog(std::string root, std::string output)
         : CRecordingUi(std::move(output)), m_root(std::move(root)) {}
@@ -144,22 +145,6 @@ public:
     }
     void ReportProgress(const std::string& what, std::size_t done, std::size_t total) override {
         m_events.push_back(what + " " + std::to_string(done) + "/" + std::to_string(total));
-    }
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
-        return GetRealFileSystem().OpenWrite(path, mode);
-    }
-    bool CreateFolder(const std::string& path) override {
-        return GetRealFileSystem().CreateFolder(path);
-    }
-    bool IsFolder(const std::string& path) override { return GetRealFileSystem().IsFolder(path); }
-    bool DeleteFile(const std::string& path) override {
-        return GetRealFileSystem().DeleteFile(path);
-    }
-    bool RenameFile(const std::string& from, const std::string& to) override {
-        return GetRealFileSystem().RenameFile(from, to);
-    }
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
-        return GetRealFileSystem().ListFolder(path, entries);
     }
 
 private:

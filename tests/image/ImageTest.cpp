@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/FileSystem.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/ImageBuilder.h"
 #include "support/TestFiles.h"
 
@@ -394,7 +395,7 @@ TEST(ImageTest, TruncatedFilesNeverReadBeyondTheirBytes) {
 }
 
 // Counts the files opened for reading and the files closed again.
-class CCountingFileSystem : public CFileSystem {
+class CCountingFileSystem : public test::CForwardingFileSystem {
 public:
     int m_opened = 0;
     int m_closed = 0;
@@ -406,22 +407,6 @@ public:
         }
         ++m_opened;
         return std::make_unique<CCountedFile>(std::move(file), m_closed);
-    }
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
-        return GetRealFileSystem().OpenWrite(path, mode);
-    }
-    bool CreateFolder(const std::string& path) override {
-        return GetRealFileSystem().CreateFolder(path);
-    }
-    bool IsFolder(const std::string& path) override { return GetRealFileSystem().IsFolder(path); }
-    bool DeleteFile(const std::string& path) override {
-        return GetRealFileSystem().DeleteFile(path);
-    }
-    bool RenameFile(const std::string& from, const std::string& to) override {
-        return GetRealFileSystem().RenameFile(from, to);
-    }
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
-        return GetRealFileSystem().ListFolder(path, entries);
     }
 
 private:

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "support/ForwardingFileSystem.h"
 #include "support/PackBuilder.h"
 #include "support/TestFiles.h"
 
@@ -509,24 +510,8 @@ TEST(MappingFileTest, PageKeysComeFromKeyFoldersMappingsAndEquivalencePages) {
 }
 
 // Counts the listings of every folder, passing all calls on to the real file system.
-class CCountingFileSystem : public CFileSystem {
+class CCountingFileSystem : public test::CForwardingFileSystem {
 public:
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
-        return GetRealFileSystem().OpenRead(path);
-    }
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
-        return GetRealFileSystem().OpenWrite(path, mode);
-    }
-    bool CreateFolder(const std::string& path) override {
-        return GetRealFileSystem().CreateFolder(path);
-    }
-    bool IsFolder(const std::string& path) override { return GetRealFileSystem().IsFolder(path); }
-    bool DeleteFile(const std::string& path) override {
-        return GetRealFileSystem().DeleteFile(path);
-    }
-    bool RenameFile(const std::string& from, const std::string& to) override {
-        return GetRealFileSystem().RenameFile(from, to);
-    }
     bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         ++m_listings[path];
         return GetRealFileSystem().ListFolder(path, entries);

@@ -1,0 +1,35 @@
+// A file system for tests that passes every call on to the real one; a test derives from it
+// and overrides only the calls it counts, records or makes fail.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace ostrake::test {
+
+class CForwardingFileSystem : public CFileSystem {
+public:
+    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+        return Real().OpenRead(path);
+    }
+    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+        return Real().OpenWrite(path, mode);
+    }
+    bool CreateFolder(const std::string& path) override { return Real().CreateFolder(path); }
+    bool IsFolder(const std::string& path) override { return Real().IsFolder(path); }
+    bool DeleteFile(const std::string& path) override { return Real().DeleteFile(path); }
+    bool RenameFile(const std::string& from, const std::string& to) override {
+        return Real().RenameFile(from, to);
+    }
+    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+        return Real().ListFolder(path, entries);
+    }
+
+protected:
+    static CFileSystem& Real() { return GetRealFileSystem(); }
+};
+
+}  // namespace ostrake::test
