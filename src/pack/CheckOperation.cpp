@@ -5,22 +5,17 @@
 #include <vector>
 
 #include "pack/MappingFile.h"
-#include "platform/FileSystem.h"
+#include "pack/PackLog.h"
 
 namespace ostrake {
 
 OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui) {
     CMappingFileCheck mapping;
-    const std::string outputPath = ui.ChooseOutputFile("repeats.log");
-    if (outputPath.empty()) {
-        return OperationStatus::Cancelled;
+    CPackLog log(ui, "repeats.log");
+    if (!log.IsOpen()) {
+        return log.OpenFailure();
     }
-    std::unique_ptr<CWriteFile> log = GetFileSystem().OpenWrite(outputPath, WriteMode::Text);
-    if (!log) {
-        ui.ShowMessage("Could not open file for output", MessageKind::Failure);
-        return OperationStatus::Failed;
-    }
-    bool written = log->Write("Repeat analysis for " + texturesFolder + "\n");
+    log.Write("Repeat analysis for " + texturesFolder + "\n");
 
     bool repeatFound = false;
     try {
@@ -41,26 +36,17 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
                 for (const std::string& path : rect.second) {
                     text += "    -> " + path + "\n";
                 }
-                written = log->Write(text) && written;
+                log.Write(text);
             }
         }
     } catch (const CInvalidMappingError& error) {
-        log->Close();  // the partial log stays, ending after the lines written so far
-        ui.ShowMessage(error.what(), MessageKind::Failure);
-        return OperationStatus::Failed;
+        return log.Abandon(error.what());  // the lines written so far stay
     }
 
     if (!repeatFound) {
-        written = log->Write("\nTexture pack has no repeats\n") && written;
+        log.Write("\nTexture pack has no repeats\n");
     }
-    written = log->Close() && written;
-    if (!written) {
-        // A full disk must not pass for a complete log.
-        ui.ShowMessage("Could not write file for output", MessageKind::Failure);
-        return OperationStatus::Failed;
-    }
-    ui.ShowMessage("Log file written", MessageKind::Result);
-    return OperationStatus::Succeeded;
+    return log.Finish("Log file written");
 }
 
 }  // namespace ostrake

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "pack/MappingFile.h"
-#include "platform/FileSystem.h"
+#include "pack/PackLog.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -25,16 +25,11 @@ std::string PackRelativePath(const std::string& path, const std::string& folder)
 OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui) {
     CMappingFile mapping;
     std::set<std::string> lines;
-    const std::string outputPath = ui.ChooseOutputFile("texture.log");
-    if (outputPath.empty()) {
-        return OperationStatus::Cancelled;
+    CPackLog log(ui, "texture.log");
+    if (!log.IsOpen()) {
+        return log.OpenFailure();
     }
-    std::unique_ptr<CWriteFile> log = GetFileSystem().OpenWrite(outputPath, WriteMode::Text);
-    if (!log) {
-        ui.ShowMessage("Could not open file for output", MessageKind::Failure);
-        return OperationStatus::Failed;
-    }
-    bool written = log->Write("Textures defined in " + texturesFolder + "\n\n");
+    log.Write("Textures defined in " + texturesFolder + "\n\n");
 
     try {
         mapping.ReadFolder(texturesFolder);
@@ -47,9 +42,7 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
             }
         }
     } catch (const CInvalidMappingError& error) {
-        log->Close();  // the partial log keeps its heading
-        ui.ShowMessage(error.what(), MessageKind::Failure);
-        return OperationStatus::Failed;
+        return log.Abandon(error.what());  // the partial log keeps its heading
     }
 
     std::string text;
@@ -58,15 +51,8 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
         text += '\n';
     }
     text += "\nEnd\n";
-    written = log->Write(text) && written;
-    written = log->Close() && written;
-    if (!written) {
-        // A full disk must not pass for a complete log.
-        ui.ShowMessage("Could not write file for output", MessageKind::Failure);
-        return OperationStatus::Failed;
-    }
-    ui.ShowMessage("List file written", MessageKind::Result);
-    return OperationStatus::Succeeded;
+    log.Write(text);
+    return log.Finish("List file written");
 }
 
 }  // namespace ostrake
