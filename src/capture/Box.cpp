@@ -1,11 +1,11 @@
 #include "capture/Box.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cctype>
 #include <limits>
 
 namespace ostrake {
@@ -116,8 +116,9 @@ std::string CBox::Text() const {
 bool ParseBoxName(const std::string& name, CBox& box) {
     std::size_t pos = 0;
     std::int32_t v[4];
-    if (!ScanLiteral(name, pos, "(") || !ScanInt(name, pos, v[0]) || !ScanLiteral(name, pos, "--") ||
-        !ScanInt(name, pos, v[1]) || !ScanLiteral(name, pos, ")(") || !ScanInt(name, pos, v[2]) ||
+    if (!ScanLiteral(name, pos, "(") || !ScanInt(name, pos, v[0]) ||
+        !ScanLiteral(name, pos, "--") || !ScanInt(name, pos, v[1]) ||
+        !ScanLiteral(name, pos, ")(") || !ScanInt(name, pos, v[2]) ||
         !ScanLiteral(name, pos, "--") || !ScanInt(name, pos, v[3])) {
         return false;
     }

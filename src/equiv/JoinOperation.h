@@ -8,7 +8,6 @@
 namespace ostrake {
 
 // Reads file1, then file2, then prompts for the output file ("newequiv.txt").
-OperationStatus RunJoin(const std::string& file1, const std::string& file2,
-                        CUserInteraction& ui);
+OperationStatus RunJoin(const std::string& file1, const std::string& file2, CUserInteraction& ui);
 
 }  // namespace ostrake

@@ -167,13 +167,17 @@ CFileSystem& GetRealFileSystem() {
     return real;
 }
 
-CFileSystem& GetFileSystem() { return g_pCurrent ? *g_pCurrent : GetRealFileSystem(); }
+CFileSystem& GetFileSystem() {
+    return g_pCurrent ? *g_pCurrent : GetRealFileSystem();
+}
 
 CScopedFileSystem::CScopedFileSystem(CFileSystem& fileSystem) : m_pPrevious(g_pCurrent) {
     g_pCurrent = &fileSystem;
 }
 
-CScopedFileSystem::~CScopedFileSystem() { g_pCurrent = m_pPrevious; }
+CScopedFileSystem::~CScopedFileSystem() {
+    g_pCurrent = m_pPrevious;
+}
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, WriteMode mode) {
     std::unique_ptr<CWriteFile> file = GetFileSystem().OpenWrite(path, mode);

@@ -35,9 +35,11 @@ TEST(LineReaderTest, ReadsPiecesAsTextModeFgetsWould) {
         {"blank lines", "\n\r\n", {"\n", "\n"}},
         {"256 characters then the line end alone", a256 + "\n", {a256, "\n"}},
         {"256 characters and CR LF", a256 + "\r\nx", {a256, "\n", "x"}},
-        {"300 characters: 256 then 44", std::string(300, 'b') + "\n",
+        {"300 characters: 256 then 44",
+         std::string(300, 'b') + "\n",
          {std::string(256, 'b'), std::string(44, 'b') + "\n"}},
-        {"255 characters fit with their line end", std::string(255, 'c') + "\n",
+        {"255 characters fit with their line end",
+         std::string(255, 'c') + "\n",
          {std::string(255, 'c') + "\n"}},
     };
     for (const auto& c : cases) {
