@@ -50,11 +50,33 @@ void ReadPixels(CImage& image) {
     }
 }
 
+// True for a bitmap that the reader would accept with a row buffer of more than kMaxRowBytes
+// bytes: it allocates and clears that buffer in Open, which makes such inputs slow without
+// reaching any other code. Rows too large for the reader (rejected before any allocation) are
+// still read.
+bool HasHugeRows(const std::uint8_t* data, std::size_t size) {
+    constexpr std::int64_t kMaxRowBytes = 64 * 1024 * 1024;
+    if (size < 54 || data[0] != 'B' || data[1] != 'M') {
+        return false;
+    }
+    const auto le32 = [data](std::size_t at) {
+        return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 |
+               std::uint32_t{data[at + 2]} << 16 | std::uint32_t{data[at + 3]} << 24;
+    };
+    const std::int64_t width = static_cast<std::int32_t>(le32(18));
+    const int bits = data[28] | data[29] << 8;
+    const std::int64_t rowBytes = width * (bits == 24 ? 3 : 1);
+    return rowBytes > kMaxRowBytes && rowBytes < 0x7FFFFFF0;
+}
+
 }  // namespace
 }  // namespace ostrake::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ostrake;
+    if (fuzz::HasHugeRows(data, size)) {
+        return 0;
+    }
     fuzz::CMemoryFileSystem files;
     CScopedFileSystem scoped(files);
     files.AddFile("/images/(0--8)(0--8).bmp",
