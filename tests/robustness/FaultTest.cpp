@@ -14,6 +14,7 @@
 #include "pack/CheckOperation.h"
 #include "pack/ListOperation.h"
 #include "platform/FileSystem.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
 #include "support/RecordingUi.h"
@@ -28,7 +29,7 @@ using test::CSnapshot;
 using test::CTempDir;
 
 // Passes every call to the real file system except the ones it is told to fail.
-class CFaultyFileSystem : public CFileSystem {
+class CFaultyFileSystem : public test::CForwardingFileSystem {
 public:
     // The N-th Write call (counted from 1 over all files; 0: none) writes half of its bytes and
     // fails, as a disk that fills up does; the file then fails to close as well.
@@ -44,9 +45,6 @@ public:
     // Write calls so far.
     std::size_t m_writes = 0;
 
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
-        return Real().OpenRead(path);
-    }
     std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
         if (InReadOnlyFolder(path) && !test::FileExists(path)) {
             return nullptr;
@@ -63,7 +61,6 @@ public:
         }
         return Real().CreateFolder(path);
     }
-    bool IsFolder(const std::string& path) override { return Real().IsFolder(path); }
     bool DeleteFile(const std::string& path) override {
         if (m_failDeletes || InReadOnlyFolder(path)) {
             return false;
@@ -75,9 +72,6 @@ public:
             return false;
         }
         return Real().RenameFile(from, to);
-    }
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
-        return Real().ListFolder(path, entries);
     }
 
 private:
@@ -100,7 +94,6 @@ private:
         bool m_failed = false;
     };
 
-    static CFileSystem& Real() { return GetRealFileSystem(); }
     bool InReadOnlyFolder(const std::string& path) const {
         return !m_readOnlyFolder.empty() && test::FolderOf(path) == m_readOnlyFolder;
     }
