@@ -1,9 +1,8 @@
 // Fuzz target: ReadImage on a file holding the input, then every pixel read with GetPixel and
 // again row by row with GetPixels, which must agree. Images of more than kMaxPixels pixels are
 // read at their corners and in one middle row only, so a huge declared height costs little time
-// but its rows past the end of the file are still read. Rows wider than kMaxWidth are not read
-// at all: the bitmap reader fills its whole row buffer on every row it loads, so one such row
-// costs time in proportion to the declared width, however small the file.
+// but its rows past the end of the file are still read. (A bitmap row is never larger than the
+// file, so the width of an accepted bitmap is bounded by the input's size.)
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -16,7 +15,6 @@ namespace ostrake::fuzz {
 namespace {
 
 constexpr std::int64_t kMaxPixels = 4 * 1024 * 1024;
-constexpr std::int32_t kMaxWidth = 1024 * 1024;
 
 void CheckRow(CImage& image, std::int32_t y, std::int32_t x0, std::int32_t count,
               std::vector<std::uint32_t>& row) {
@@ -32,7 +30,7 @@ void ReadPixels(CImage& image) {
     const std::int32_t width = image.GetWidth();
     const std::int32_t height = image.GetHeight();
     Check(width >= 0 && height >= 0, "an image's size is not negative");
-    if (width == 0 || height == 0 || width > kMaxWidth) {
+    if (width == 0 || height == 0) {
         return;
     }
     std::vector<std::uint32_t> row;
@@ -50,33 +48,11 @@ void ReadPixels(CImage& image) {
     }
 }
 
-// True for a bitmap that the reader would accept with a row buffer of more than kMaxRowBytes
-// bytes: it allocates and clears that buffer in Open, which makes such inputs slow without
-// reaching any other code. Rows too large for the reader (rejected before any allocation) are
-// still read.
-bool HasHugeRows(const std::uint8_t* data, std::size_t size) {
-    constexpr std::int64_t kMaxRowBytes = 64 * 1024 * 1024;
-    if (size < 54 || data[0] != 'B' || data[1] != 'M') {
-        return false;
-    }
-    const auto le32 = [data](std::size_t at) {
-        return std::uint32_t{data[at]} | std::uint32_t{data[at + 1]} << 8 |
-               std::uint32_t{data[at + 2]} << 16 | std::uint32_t{data[at + 3]} << 24;
-    };
-    const std::int64_t width = static_cast<std::int32_t>(le32(18));
-    const int bits = data[28] | data[29] << 8;
-    const std::int64_t rowBytes = width * (bits == 24 ? 3 : 1);
-    return rowBytes > kMaxRowBytes && rowBytes < 0x7FFFFFF0;
-}
-
 }  // namespace
 }  // namespace ostrake::fuzz
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace ostrake;
-    if (fuzz::HasHugeRows(data, size)) {
-        return 0;
-    }
     fuzz::CMemoryFileSystem files;
     CScopedFileSystem scoped(files);
     files.AddFile("/images/(0--8)(0--8).bmp",

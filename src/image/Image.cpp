@@ -131,6 +131,12 @@ bool CImageBMP::Open(std::unique_ptr<CReadFile> file) {
     if (rowSize > std::numeric_limits<std::int32_t>::max()) {
         return false;
     }
+    // A row larger than the whole file cannot hold a byte of it: the header is corrupt, and
+    // taking it at its word would allocate, and clear at every row, as much as it claims.
+    const std::int64_t fileSize = m_file->Size();
+    if (fileSize >= 0 && rowSize > fileSize) {
+        return false;
+    }
     try {
         m_row.resize(static_cast<std::size_t>(rowSize));
     } catch (const std::bad_alloc&) {

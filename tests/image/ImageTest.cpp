@@ -78,6 +78,7 @@ TEST(ImageTest, BitmapsOutsideTheReadableFormsYieldNull) {
         {"negative width", -2, 2, 24, 40, 0, 0},
         {"24-bit row size beyond 32 bits", 0x2AAAAAAB, 0, 24, 40, 0, 0},
         {"8-bit row size beyond 32 bits", 0x7FFFFFFF, 0, 8, 40, 0, 0},
+        {"one row larger than the whole file", 800000000, 0, 8, 40, 0, 0},
         {"info header cut short", 2, 2, 24, 40, 0, 53},
         {"signature alone", 2, 2, 24, 40, 0, 2},
     };
