@@ -5,7 +5,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
-#include "platform/Path.h"
+#include "platform/ReplacementFile.h"
 #include "platform/Text.h"
 
 namespace ostrake {
@@ -95,27 +95,17 @@ private:
     std::uint32_t m_root = 0;  // root of the current group's tree
 };
 
-// The hidden name beside path under which the file is written before it replaces path.
-std::string TemporaryPath(const std::string& path) {
-    const std::size_t slash = path.rfind(kPathSeparator);
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, nameStart) + ".~" + path.substr(nameStart);
-}
-
 template <class List>
 bool WriteGroups(const std::string& path, const std::vector<const List*>& groups) {
-    CFileSystem& fileSystem = GetFileSystem();
-    if (path.empty() || fileSystem.IsFolder(path)) {
+    if (path.empty() || GetFileSystem().IsFolder(path)) {
         return false;
     }
     // A file that fails part way must not destroy the one it replaces: Join may write over
     // one of its own inputs.
-    const std::string temporary = TemporaryPath(path);
-    std::unique_ptr<CWriteFile> file = fileSystem.OpenWrite(temporary, WriteMode::Text);
-    if (!file) {
+    CReplacementFile file(path, WriteMode::Text);
+    if (!file.IsOpen()) {
         return false;
     }
-    bool written = true;
     std::string text = std::string(kMagic) + "\n";
     for (const List* group : groups) {
         if (group->size() < 2) {
@@ -128,18 +118,12 @@ bool WriteGroups(const std::string& path, const std::vector<const List*>& groups
         }
         text += "EndEquiv\n";
         if (text.size() >= 64 * 1024) {
-            written = file->Write(text) && written;
+            file.Write(text);
             text.clear();
         }
     }
-    written = file->Write(text) && written;
-    written = file->Close() && written;
-    file.reset();
-    if (written && fileSystem.RenameFile(temporary, path)) {
-        return true;
-    }
-    fileSystem.DeleteFile(temporary);
-    return false;
+    file.Write(text);
+    return file.Commit();
 }
 
 }  // namespace

@@ -5,7 +5,7 @@
 #include <limits>
 #include <vector>
 
-#include "platform/FileSystem.h"
+#include "platform/ReplacementFile.h"
 
 namespace ostrake {
 namespace {
@@ -25,13 +25,6 @@ void PutU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
 void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
     PutU16(out, value & 0xFFFFu);
     PutU16(out, value >> 16);
-}
-
-// The hidden name beside path under which the file is written before it replaces path.
-std::string TemporaryPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    const std::size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
-    return path.substr(0, nameStart) + ".~" + path.substr(nameStart);
 }
 
 }  // namespace
@@ -92,10 +85,8 @@ bool CBmpWriter::Write(const std::string& path, const CBox* region) const {
         PutU32(bytes, entry);
     }
 
-    CFileSystem& fileSystem = GetFileSystem();
-    const std::string temporary = TemporaryPath(path);
-    std::unique_ptr<CWriteFile> file = fileSystem.OpenWrite(temporary, WriteMode::Binary);
-    if (!file) {
+    CReplacementFile file(path, WriteMode::Binary);
+    if (!file.IsOpen()) {
         return false;
     }
     bool ok = true;
@@ -111,20 +102,14 @@ bool CBmpWriter::Write(const std::string& path, const CBox* region) const {
                         static_cast<std::size_t>(copyX1 - copyX0));
         }
         if (bytes.size() >= kChunkSize) {
-            ok = file->Write(bytes.data(), bytes.size());
+            ok = file.Write(bytes.data(), bytes.size());
             bytes.clear();
         }
     }
     if (ok && !bytes.empty()) {
-        ok = file->Write(bytes.data(), bytes.size());
+        file.Write(bytes.data(), bytes.size());
     }
-    ok = file->Close() && ok;
-    file.reset();
-    if (ok && fileSystem.RenameFile(temporary, path)) {
-        return true;
-    }
-    fileSystem.DeleteFile(temporary);
-    return false;
+    return file.Commit();
 }
 
 }  // namespace ostrake
