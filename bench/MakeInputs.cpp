@@ -20,7 +20,7 @@
 namespace ostrake::bench {
 namespace {
 
-using test::CBmpSpec;
+using test::CBmpLayout;
 using test::CLevelBuilder;
 using test::CPackBuilder;
 
@@ -135,14 +135,14 @@ void MakeRegions(const std::string& root, int regions) {
     constexpr int kPerPage = 50;
     // Duplicates are drawn from the last kWindow new regions, which bounds this program's memory.
     constexpr std::size_t kWindow = 2000;
-    std::vector<CBmpSpec> made;
+    std::vector<CBmpLayout> made;
     std::size_t madeCount = 0;
     std::string folder;
     std::set<std::string> names;
     for (int i = 0; i < regions; ++i) {
         if (i % kPerPage == 0) {
             folder = root + "/" + Key(random);
-            CBmpSpec complete;
+            CBmpLayout complete;
             complete.width = kPageSize;
             complete.height = kPageSize;
             complete.bitsPerPixel = 8;
@@ -154,32 +154,32 @@ void MakeRegions(const std::string& root, int regions) {
             test::WriteBytes(folder + "/Complete.bmp", test::BuildBmp(complete));
             names.clear();
         }
-        CBmpSpec spec;
+        CBmpLayout layout;
         if (!made.empty() && random.Chance(25)) {
-            spec = random.Pick(made);
+            layout = random.Pick(made);
         } else {
-            spec.width = random.Pick(sides);
-            spec.height = random.Pick(sides);
-            spec.bitsPerPixel = 8;
-            spec.palette = palette;
-            spec.pixels.resize(static_cast<std::size_t>(spec.width) * spec.height);
-            for (std::uint32_t& pixel : spec.pixels) {
+            layout.width = random.Pick(sides);
+            layout.height = random.Pick(sides);
+            layout.bitsPerPixel = 8;
+            layout.palette = palette;
+            layout.pixels.resize(static_cast<std::size_t>(layout.width) * layout.height);
+            for (std::uint32_t& pixel : layout.pixels) {
                 pixel = random.Byte();
             }
             if (made.size() < kWindow) {
-                made.push_back(spec);
+                made.push_back(layout);
             } else {
-                made[madeCount % kWindow] = spec;
+                made[madeCount % kWindow] = layout;
             }
             ++madeCount;
         }
         std::string name;
         do {
-            const int x0 = random.Between(0, kPageSize - spec.width);
-            const int y0 = random.Between(0, kPageSize - spec.height);
-            name = Rect(x0, x0 + spec.width, y0, y0 + spec.height);
+            const int x0 = random.Between(0, kPageSize - layout.width);
+            const int y0 = random.Between(0, kPageSize - layout.height);
+            name = Rect(x0, x0 + layout.width, y0, y0 + layout.height);
         } while (!names.insert(name).second);
-        test::WriteBytes(folder + "/" + name + ".bmp", test::BuildBmp(spec));
+        test::WriteBytes(folder + "/" + name + ".bmp", test::BuildBmp(layout));
     }
 }
 

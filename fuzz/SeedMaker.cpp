@@ -109,21 +109,21 @@ std::vector<std::uint32_t> Pattern(std::size_t count, std::uint32_t step) {
     return values;
 }
 
-CPngSpec Png(std::uint32_t width, std::uint32_t height, int colorType, int bitDepth,
-             std::size_t rowBytes) {
-    CPngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colorType = colorType;
-    spec.bitDepth = bitDepth;
+CPngLayout Png(std::uint32_t width, std::uint32_t height, int colorType, int bitDepth,
+               std::size_t rowBytes) {
+    CPngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colorType = colorType;
+    layout.bitDepth = bitDepth;
     for (std::uint32_t y = 0; y < height; ++y) {
         std::vector<std::uint8_t> row(rowBytes);
         for (std::size_t x = 0; x < rowBytes; ++x) {
             row[x] = static_cast<std::uint8_t>(x * 37 + y * 11);
         }
-        spec.rows.push_back(row);
+        layout.rows.push_back(row);
     }
-    return spec;
+    return layout;
 }
 
 void MakeImageSeeds(CSeedWriter& seeds) {
@@ -138,21 +138,21 @@ void MakeImageSeeds(CSeedWriter& seeds) {
         {"p8-16x16.bmp", 16, 16, 8},
     };
     for (const auto& b : bitmaps) {
-        CBmpSpec spec;
-        spec.width = b.width;
-        spec.height = b.height;
-        spec.bitsPerPixel = b.bits;
+        CBmpLayout layout;
+        layout.width = b.width;
+        layout.height = b.height;
+        layout.bitsPerPixel = b.bits;
         const std::size_t count = static_cast<std::size_t>(b.width) * b.height;
-        spec.pixels = b.bits == 8 ? Pattern(count, 7) : Pattern(count, 0x030507);
+        layout.pixels = b.bits == 8 ? Pattern(count, 7) : Pattern(count, 0x030507);
         if (b.bits == 8) {
-            spec.palette = Pattern(256, 0x010203);
+            layout.palette = Pattern(256, 0x010203);
         }
-        seeds.Add(b.name, BuildBmp(spec));
+        seeds.Add(b.name, BuildBmp(layout));
     }
 
     const struct {
         const char* name;
-        CPngSpec spec;
+        CPngLayout layout;
     } pngs[] = {
         {"gray8.png", Png(4, 3, PNG_COLOR_TYPE_GRAY, 8, 4)},
         {"gray1.png", Png(9, 2, PNG_COLOR_TYPE_GRAY, 1, 2)},
@@ -164,16 +164,16 @@ void MakeImageSeeds(CSeedWriter& seeds) {
         {"palette4.png", Png(5, 2, PNG_COLOR_TYPE_PALETTE, 4, 3)},
     };
     for (const auto& p : pngs) {
-        CPngSpec spec = p.spec;
-        if (spec.colorType == PNG_COLOR_TYPE_PALETTE) {
+        CPngLayout layout = p.layout;
+        if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
             for (int i = 0; i < 16 * 3; ++i) {
-                spec.palette.push_back(static_cast<std::uint8_t>(i * 5));
+                layout.palette.push_back(static_cast<std::uint8_t>(i * 5));
             }
-            spec.paletteAlpha = {0, 128, 255};
+            layout.paletteAlpha = {0, 128, 255};
         }
-        seeds.Add(p.name, BuildPng(spec));
+        seeds.Add(p.name, BuildPng(layout));
     }
-    CPngSpec interlaced = Png(8, 8, PNG_COLOR_TYPE_RGB, 8, 24);
+    CPngLayout interlaced = Png(8, 8, PNG_COLOR_TYPE_RGB, 8, 24);
     interlaced.interlaced = true;
     interlaced.hasTransparentColor = true;
     seeds.Add("interlaced.png", BuildPng(interlaced));

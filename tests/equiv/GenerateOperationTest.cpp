@@ -22,8 +22,8 @@ namespace {
 
 using test::BuildBmp;
 using test::BuildPng;
-using test::CBmpSpec;
-using test::CPngSpec;
+using test::CBmpLayout;
+using test::CPngLayout;
 using test::CRecordingUi;
 using test::CTempDir;
 using test::ReadBytes;
@@ -36,17 +36,17 @@ const std::string kPage2 = "FEDCBA9876543210FEDCBA9876543210";
 
 // An 8-bit bitmap as the capture writes it: palette entries with a zero fourth byte.
 std::string Bitmap8(std::int32_t width, std::int32_t height, std::uint32_t firstColour) {
-    CBmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.bitsPerPixel = 8;
+    CBmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.bitsPerPixel = 8;
     for (std::uint32_t n = 0; n < 256; ++n) {
-        spec.palette.push_back((firstColour + n * 0x030507) & 0xFFFFFF);
+        layout.palette.push_back((firstColour + n * 0x030507) & 0xFFFFFF);
     }
     for (std::int32_t i = 0; i < width * height; ++i) {
-        spec.pixels.push_back(static_cast<std::uint32_t>(i % 3));
+        layout.pixels.push_back(static_cast<std::uint32_t>(i % 3));
     }
-    return BuildBmp(spec);
+    return BuildBmp(layout);
 }
 
 // The key of ARGB pixels fed as four little-endian bytes each, formed here independently.
@@ -201,22 +201,22 @@ TEST(GenerateOperationTest, GroupsFollowTheArgbSequenceNotTheShapeOrFormat) {
     const std::uint32_t colour = 0x332211;
 
     // One colour with alpha 0 (bitmaps) and with alpha 255 (opaque PNG files).
-    CBmpSpec bmp24;
+    CBmpLayout bmp24;
     bmp24.width = 4;
     bmp24.height = 4;
     bmp24.pixels.assign(16, colour);
-    CBmpSpec bmp8;
+    CBmpLayout bmp8;
     bmp8.width = 2;
     bmp8.height = 8;
     bmp8.bitsPerPixel = 8;
     bmp8.palette.assign(256, colour);
     bmp8.pixels.assign(16, 7);
-    CPngSpec png;
+    CPngLayout png;
     png.colorType = PNG_COLOR_TYPE_RGB;
     png.width = 4;
     png.height = 4;
     png.rows.assign(4, {0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0x33, 0x22, 0x11});
-    CPngSpec wide = png;
+    CPngLayout wide = png;
     wide.width = 16;
     wide.height = 1;
     wide.rows.assign(1, {});
@@ -224,13 +224,13 @@ TEST(GenerateOperationTest, GroupsFollowTheArgbSequenceNotTheShapeOrFormat) {
         wide.rows[0].insert(wide.rows[0].end(), {0x33, 0x22, 0x11});
     }
     // Rows wider than the digest's piece of pixels: 5000 x 2 and 10000 x 1 of one sequence.
-    CBmpSpec tall;
+    CBmpLayout tall;
     tall.width = 5000;
     tall.height = 2;
     for (std::uint32_t i = 0; i < 10000; ++i) {
         tall.pixels.push_back((i * 0x010203) & 0xFFFFFF);
     }
-    CBmpSpec flat = tall;
+    CBmpLayout flat = tall;
     flat.width = 10000;
     flat.height = 1;
 

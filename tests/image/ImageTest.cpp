@@ -17,8 +17,8 @@ namespace {
 
 using test::BuildBmp;
 using test::BuildPng;
-using test::CBmpSpec;
-using test::CPngSpec;
+using test::CBmpLayout;
+using test::CPngLayout;
 using test::CTempDir;
 using test::WriteBytes;
 
@@ -47,12 +47,12 @@ std::unique_ptr<CImage> ReadBytesAsImage(const CTempDir& dir, const std::string&
     return ReadImage(path);
 }
 
-CBmpSpec Bmp24(std::int32_t width, std::int32_t height, Pixels pixels) {
-    CBmpSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.pixels = std::move(pixels);
-    return spec;
+CBmpLayout Bmp24(std::int32_t width, std::int32_t height, Pixels pixels) {
+    CBmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.pixels = std::move(pixels);
+    return layout;
 }
 
 TEST(ImageTest, BitmapsOutsideTheReadableFormsYieldNull) {
@@ -84,14 +84,14 @@ TEST(ImageTest, BitmapsOutsideTheReadableFormsYieldNull) {
     };
     CTempDir dir;
     for (const auto& c : cases) {
-        CBmpSpec spec = Bmp24(c.width, c.height, {});
-        spec.bitsPerPixel = c.bits;
-        spec.infoHeaderSize = c.infoHeaderSize;
-        spec.compression = c.compression;
+        CBmpLayout layout = Bmp24(c.width, c.height, {});
+        layout.bitsPerPixel = c.bits;
+        layout.infoHeaderSize = c.infoHeaderSize;
+        layout.compression = c.compression;
         if (c.bits == 8) {
-            spec.palette.assign(256, 0x00112233);
+            layout.palette.assign(256, 0x00112233);
         }
-        std::string bytes = BuildBmp(spec);
+        std::string bytes = BuildBmp(layout);
         if (c.keepBytes != 0) {
             bytes.resize(c.keepBytes);
         }
@@ -115,18 +115,18 @@ TEST(ImageTest, BitmapRowsArePaddedToFourBytes) {
     }
     for (const auto& c : cases) {
         const std::int32_t height = 3;
-        CBmpSpec spec = Bmp24(c.width, height, {});
-        spec.bitsPerPixel = c.bits;
+        CBmpLayout layout = Bmp24(c.width, height, {});
+        layout.bitsPerPixel = c.bits;
         Pixels expected;
         for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(c.width * height); ++i) {
             const std::uint32_t value = c.bits == 24 ? ((i + 1) * 0x0A0B0Du) & 0xFFFFFF : i + 1;
-            spec.pixels.push_back(value);
+            layout.pixels.push_back(value);
             expected.push_back(c.bits == 24 ? value : palette[value]);
         }
         if (c.bits == 8) {
-            spec.palette = palette;
+            layout.palette = palette;
         }
-        const std::string bytes = BuildBmp(spec);
+        const std::string bytes = BuildBmp(layout);
         const std::size_t headers = c.bits == 8 ? 54 + 1024 : 54;
         ASSERT_EQ(bytes.size(), headers + c.rowSize * height)
             << c.bits << " bits, width " << c.width;
@@ -156,11 +156,11 @@ TEST(ImageTest, Width5BitmapReadsPixel4FromBytes12To14OfTheFirstStoredRow) {
 
 TEST(ImageTest, PaletteIsTheKibibyteAfterTheInfoHeaderWhateverColoursUsedSays) {
     CTempDir dir;
-    CBmpSpec spec = Bmp24(4, 2, {0, 1, 1, 0, 1, 1, 0, 0});
-    spec.bitsPerPixel = 8;
-    spec.colorsUsed = 2;
-    spec.palette = {0x80102030, 0x7F405060};  // the rows start right after these 8 bytes
-    auto image = ReadBytesAsImage(dir, BuildBmp(spec));
+    CBmpLayout layout = Bmp24(4, 2, {0, 1, 1, 0, 1, 1, 0, 0});
+    layout.bitsPerPixel = 8;
+    layout.colorsUsed = 2;
+    layout.palette = {0x80102030, 0x7F405060};  // the rows start right after these 8 bytes
+    auto image = ReadBytesAsImage(dir, BuildBmp(layout));
     ASSERT_NE(image, nullptr);
     const std::uint32_t a = 0x80102030, b = 0x7F405060;
     EXPECT_EQ(ReadAll(*image), (Pixels{a, b, b, a, b, b, a, a}));
@@ -188,7 +188,7 @@ TEST(ImageTest, BitmapAndPngOfOneColourDifferOnlyInAlpha) {
     ASSERT_NE(bitmap, nullptr);
     EXPECT_EQ(bitmap->GetPixel(0, 0), 0x00332211u);
 
-    CPngSpec png;
+    CPngLayout png;
     png.width = 1;
     png.height = 1;
     png.colorType = PNG_COLOR_TYPE_RGB;
@@ -281,20 +281,20 @@ TEST(ImageTest, PngSamplesBecomeArgbByTheirDecodedChannels) {
     CTempDir dir;
     for (const Case& c : cases) {
         for (bool interlaced : {false, true}) {
-            CPngSpec spec;
-            spec.width = 2;
-            spec.height = 2;
-            spec.colorType = c.colorType;
-            spec.bitDepth = c.bitDepth;
-            spec.interlaced = interlaced;
-            spec.rows = c.rows;
+            CPngLayout layout;
+            layout.width = 2;
+            layout.height = 2;
+            layout.colorType = c.colorType;
+            layout.bitDepth = c.bitDepth;
+            layout.interlaced = interlaced;
+            layout.rows = c.rows;
             if (c.colorType == PNG_COLOR_TYPE_PALETTE) {
-                spec.palette = palette;
+                layout.palette = palette;
                 if (c.hasAlpha) {
-                    spec.paletteAlpha = {0x00, 0x80, 0x20};  // the fourth entry stays opaque
+                    layout.paletteAlpha = {0x00, 0x80, 0x20};  // the fourth entry stays opaque
                 }
             }
-            const std::string bytes = BuildPng(spec);
+            const std::string bytes = BuildPng(layout);
             ASSERT_FALSE(bytes.empty()) << c.name;
             auto image = ReadBytesAsImage(dir, bytes);
             ASSERT_NE(image, nullptr) << c.name;
@@ -308,14 +308,14 @@ TEST(ImageTest, PngSamplesBecomeArgbByTheirDecodedChannels) {
 
 TEST(ImageTest, GrayPngWithTransparentColourHasTwoChannelsWithoutHasAlpha) {
     CTempDir dir;
-    CPngSpec spec;
-    spec.width = 2;
-    spec.height = 1;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.rows = {{0x20, 0x21}};
-    spec.hasTransparentColor = true;
-    spec.transparentGray = 0x20;
-    auto image = ReadBytesAsImage(dir, BuildPng(spec));
+    CPngLayout layout;
+    layout.width = 2;
+    layout.height = 1;
+    layout.colorType = PNG_COLOR_TYPE_GRAY;
+    layout.rows = {{0x20, 0x21}};
+    layout.hasTransparentColor = true;
+    layout.transparentGray = 0x20;
+    auto image = ReadBytesAsImage(dir, BuildPng(layout));
     ASSERT_NE(image, nullptr);
     EXPECT_FALSE(image->HasAlpha());
     EXPECT_EQ(ReadAll(*image), (Pixels{0x00202020, 0xFF212121}));
@@ -323,12 +323,12 @@ TEST(ImageTest, GrayPngWithTransparentColourHasTwoChannelsWithoutHasAlpha) {
 
 TEST(ImageTest, FilesThatAreNotImagesYieldNull) {
     const std::string pngSignature = "\x89PNG\r\n\x1a\n";
-    CPngSpec spec;
-    spec.width = 1;
-    spec.height = 1;
-    spec.colorType = PNG_COLOR_TYPE_GRAY;
-    spec.rows = {{0x10}};
-    std::string badHeaderCrc = BuildPng(spec);
+    CPngLayout layout;
+    layout.width = 1;
+    layout.height = 1;
+    layout.colorType = PNG_COLOR_TYPE_GRAY;
+    layout.rows = {{0x10}};
+    std::string badHeaderCrc = BuildPng(layout);
     badHeaderCrc[8 + 8 + 13] ^= 0x01;  // a byte of the header chunk's CRC
 
     const struct {
@@ -359,10 +359,10 @@ TEST(ImageTest, TruncatedFilesNeverReadBeyondTheirBytes) {
     for (std::size_t size = 0; size < bitmap24.size(); ++size) {
         sizes24.push_back(size);
     }
-    CBmpSpec spec8 = Bmp24(3, 2, {1, 2, 3, 4, 5, 6});
-    spec8.bitsPerPixel = 8;
-    spec8.palette.assign(256, 0x01020304);
-    const std::string bitmap8 = BuildBmp(spec8);
+    CBmpLayout layout8 = Bmp24(3, 2, {1, 2, 3, 4, 5, 6});
+    layout8.bitsPerPixel = 8;
+    layout8.palette.assign(256, 0x01020304);
+    const std::string bitmap8 = BuildBmp(layout8);
     const struct {
         std::string bytes;
         std::vector<std::size_t> sizes;
@@ -383,7 +383,7 @@ TEST(ImageTest, TruncatedFilesNeverReadBeyondTheirBytes) {
         }
     }
 
-    CPngSpec png;
+    CPngLayout png;
     png.width = 3;
     png.height = 2;
     png.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
@@ -430,13 +430,13 @@ private:
 };
 
 TEST(ImageTest, EveryPathClosesTheFileExactlyOnce) {
-    CPngSpec png;
+    CPngLayout png;
     png.width = 1;
     png.height = 1;
     png.colorType = PNG_COLOR_TYPE_GRAY;
     png.rows = {{0x10}};
     const std::string picture = BuildPng(png);
-    CBmpSpec bmp = Bmp24(1, 1, {0x123456});
+    CBmpLayout bmp = Bmp24(1, 1, {0x123456});
     const std::string bitmap = BuildBmp(bmp);
     bmp.bitsPerPixel = 32;
 

@@ -75,7 +75,7 @@ TEST_F(EndToEndTest, CaptureWritesPageFoldersAndKeysAndReportsCompletion) {
 }
 
 TEST_F(EndToEndTest, RunWritesTheEquivalenceFileOfIdenticalRegions) {
-    CBmpSpec image;
+    CBmpLayout image;
     image.width = 2;
     image.height = 2;
     image.pixels = {0x102030, 0x405060, 0x708090, 0xA0B0C0};

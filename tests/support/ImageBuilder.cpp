@@ -30,27 +30,27 @@ void OnError(png_structp png, png_const_charp /*message*/) {
 }
 
 // Nothing here owns a resource: a libpng error longjmps back into this function.
-bool WritePng(png_structp png, png_infop info, const CPngSpec* spec, png_bytepp rows,
+bool WritePng(png_structp png, png_infop info, const CPngLayout* layout, png_bytepp rows,
               png_colorp palette, std::string* out) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
     png_set_write_fn(png, out, OnWrite, OnFlush);
-    png_set_IHDR(png, info, spec->width, spec->height, spec->bitDepth, spec->colorType,
-                 spec->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+    png_set_IHDR(png, info, layout->width, layout->height, layout->bitDepth, layout->colorType,
+                 layout->interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!spec->palette.empty()) {
-        png_set_PLTE(png, info, palette, static_cast<int>(spec->palette.size() / 3));
+    if (!layout->palette.empty()) {
+        png_set_PLTE(png, info, palette, static_cast<int>(layout->palette.size() / 3));
     }
-    if (!spec->paletteAlpha.empty()) {
-        png_set_tRNS(png, info, spec->paletteAlpha.data(),
-                     static_cast<int>(spec->paletteAlpha.size()), nullptr);
-    } else if (spec->hasTransparentColor) {
+    if (!layout->paletteAlpha.empty()) {
+        png_set_tRNS(png, info, layout->paletteAlpha.data(),
+                     static_cast<int>(layout->paletteAlpha.size()), nullptr);
+    } else if (layout->hasTransparentColor) {
         png_color_16 color{};
-        color.gray = spec->transparentGray;
-        color.red = spec->transparentRed;
-        color.green = spec->transparentGreen;
-        color.blue = spec->transparentBlue;
+        color.gray = layout->transparentGray;
+        color.red = layout->transparentRed;
+        color.green = layout->transparentGreen;
+        color.blue = layout->transparentBlue;
         png_set_tRNS(png, info, nullptr, 0, &color);
     }
     png_set_rows(png, info, rows);
@@ -60,42 +60,42 @@ bool WritePng(png_structp png, png_infop info, const CPngSpec* spec, png_bytepp 
 
 }  // namespace
 
-std::string BuildBmp(const CBmpSpec& spec) {
-    const std::int64_t width = spec.width < 0 ? 0 : spec.width;
-    const std::int64_t height = spec.height < 0 ? -std::int64_t{spec.height} : spec.height;
-    const std::int64_t rowSize = (width * spec.bitsPerPixel + 31) / 32 * 4;
-    const std::uint32_t paletteBytes = static_cast<std::uint32_t>(spec.palette.size() * 4);
-    const std::uint32_t dataOffset = 14 + spec.infoHeaderSize + paletteBytes;
+std::string BuildBmp(const CBmpLayout& layout) {
+    const std::int64_t width = layout.width < 0 ? 0 : layout.width;
+    const std::int64_t height = layout.height < 0 ? -std::int64_t{layout.height} : layout.height;
+    const std::int64_t rowSize = (width * layout.bitsPerPixel + 31) / 32 * 4;
+    const std::uint32_t paletteBytes = static_cast<std::uint32_t>(layout.palette.size() * 4);
+    const std::uint32_t dataOffset = 14 + layout.infoHeaderSize + paletteBytes;
 
     std::string out = "BM";
     PutLe32(out, static_cast<std::uint32_t>(dataOffset + rowSize * height));
     PutLe32(out, 0);
     PutLe32(out, dataOffset);
-    PutLe32(out, spec.infoHeaderSize);
-    PutLe32(out, static_cast<std::uint32_t>(spec.width));
-    PutLe32(out, static_cast<std::uint32_t>(spec.height));
+    PutLe32(out, layout.infoHeaderSize);
+    PutLe32(out, static_cast<std::uint32_t>(layout.width));
+    PutLe32(out, static_cast<std::uint32_t>(layout.height));
     PutLe16(out, 1);
-    PutLe16(out, spec.bitsPerPixel);
-    PutLe32(out, spec.compression);
+    PutLe16(out, layout.bitsPerPixel);
+    PutLe32(out, layout.compression);
     PutLe32(out, static_cast<std::uint32_t>(rowSize * height));
     PutLe32(out, 2835);
     PutLe32(out, 2835);
-    PutLe32(out, spec.colorsUsed);
+    PutLe32(out, layout.colorsUsed);
     PutLe32(out, 0);
-    out.append(spec.infoHeaderSize > 40 ? spec.infoHeaderSize - 40 : 0, '\0');
-    for (std::uint32_t entry : spec.palette) {
+    out.append(layout.infoHeaderSize > 40 ? layout.infoHeaderSize - 40 : 0, '\0');
+    for (std::uint32_t entry : layout.palette) {
         PutLe32(out, entry);
     }
     for (std::int64_t y = 0; y < height; ++y) {
         std::string row;
         for (std::int64_t x = 0; x < width; ++x) {
             const std::size_t at = static_cast<std::size_t>(y * width + x);
-            const std::uint32_t value = at < spec.pixels.size() ? spec.pixels[at] : 0;
-            if (spec.bitsPerPixel == 24) {
+            const std::uint32_t value = at < layout.pixels.size() ? layout.pixels[at] : 0;
+            if (layout.bitsPerPixel == 24) {
                 row.push_back(static_cast<char>(value & 0xFF));
                 row.push_back(static_cast<char>((value >> 8) & 0xFF));
                 row.push_back(static_cast<char>((value >> 16) & 0xFF));
-            } else if (spec.bitsPerPixel == 8) {
+            } else if (layout.bitsPerPixel == 8) {
                 row.push_back(static_cast<char>(value & 0xFF));
             }
         }
@@ -105,20 +105,21 @@ std::string BuildBmp(const CBmpSpec& spec) {
     return out;
 }
 
-std::string BuildPng(const CPngSpec& spec) {
+std::string BuildPng(const CPngLayout& layout) {
     std::vector<png_bytep> rows;
-    for (const std::vector<std::uint8_t>& row : spec.rows) {
+    for (const std::vector<std::uint8_t>& row : layout.rows) {
         rows.push_back(const_cast<png_bytep>(row.data()));
     }
     std::vector<png_color> palette;
-    for (std::size_t i = 0; i + 2 < spec.palette.size(); i += 3) {
-        palette.push_back(png_color{spec.palette[i], spec.palette[i + 1], spec.palette[i + 2]});
+    for (std::size_t i = 0; i + 2 < layout.palette.size(); i += 3) {
+        palette.push_back(
+            png_color{layout.palette[i], layout.palette[i + 1], layout.palette[i + 2]});
     }
     std::string out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnError, nullptr);
     png_infop info = png != nullptr ? png_create_info_struct(png) : nullptr;
-    const bool written = info != nullptr && rows.size() == spec.height &&
-                         WritePng(png, info, &spec, rows.data(), palette.data(), &out);
+    const bool written = info != nullptr && rows.size() == layout.height &&
+                         WritePng(png, info, &layout, rows.data(), palette.data(), &out);
     png_destroy_write_struct(&png, &info);
     return written ? out : std::string();
 }

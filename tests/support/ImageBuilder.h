@@ -9,7 +9,7 @@
 namespace ostrake::test {
 
 // A bitmap file. The pixel data follows the palette (and gap) unless the offset is given.
-struct CBmpSpec {
+struct CBmpLayout {
     std::int32_t width = 0;
     std::int32_t height = 0;
     std::uint16_t bitsPerPixel = 24;
@@ -25,12 +25,12 @@ struct CBmpSpec {
     std::vector<std::uint32_t> pixels;
 };
 
-// The file bytes of spec.
-std::string BuildBmp(const CBmpSpec& spec);
+// The file bytes of layout.
+std::string BuildBmp(const CBmpLayout& layout);
 
 // A PNG file: rows as PNG stores them (top row first, samples big-endian, packed below 8
 // bits), each the number of bytes the colour type, depth and width need.
-struct CPngSpec {
+struct CPngLayout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int colorType = 0;  // PNG_COLOR_TYPE_*
@@ -44,7 +44,7 @@ struct CPngSpec {
     std::uint16_t transparentRed = 0, transparentGreen = 0, transparentBlue = 0;
 };
 
-// The file bytes of spec; an empty string when libpng rejects the spec.
-std::string BuildPng(const CPngSpec& spec);
+// The file bytes of layout; an empty string when libpng rejects the layout.
+std::string BuildPng(const CPngLayout& layout);
 
 }  // namespace ostrake::test
