@@ -6,6 +6,7 @@
 #include <random>
 
 #include "platform/FileSystem.h"
+#include "support/EquivText.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
@@ -39,19 +40,6 @@ void ExpectConsistent(const CEquivSet& set, const std::string& name) {
     EXPECT_EQ(set.m_entryGroup.size(), entries) << name;
 }
 
-// The text of a file holding the given groups, one marker line each side.
-std::string FileText(const std::vector<std::vector<std::string>>& groups) {
-    std::string text = kMagic;
-    for (const auto& group : groups) {
-        text += "BeginEquiv\n";
-        for (const std::string& entry : group) {
-            text += entry + "\n";
-        }
-        text += "EndEquiv\n";
-    }
-    return text;
-}
-
 TEST(EquivFileTest, ReadingMergesGroupsByTheSharedEntryRule) {
     const std::string a256(256, 'x');
     static const struct {
@@ -61,21 +49,24 @@ TEST(EquivFileTest, ReadingMergesGroupsByTheSharedEntryRule) {
         std::int32_t nextGroup;
     } cases[] = {
         {"second group absorbs the first",
-         FileText({{"a", "b"}, {"c", "b"}}),
+         test::EquivInputText({{"a", "b"}, {"c", "b"}}),
          {{1, {"c", "a", "b"}}},
          2},
         {"group of a known first entry grows",
-         FileText({{"a", "b"}, {"b", "c"}}),
+         test::EquivInputText({{"a", "b"}, {"b", "c"}}),
          {{0, {"a", "b", "c"}}},
          1},
         {"late link pulls an older group in",
-         FileText({{"a", "b"}, {"c", "d"}, {"d", "a"}}),
+         test::EquivInputText({{"a", "b"}, {"c", "d"}, {"d", "a"}}),
          {{1, {"c", "d", "a", "b"}}},
          2},
-        {"repeat within a group is dropped", FileText({{"a", "a", "b"}}), {{0, {"a", "b"}}}, 1},
-        {"one-entry group is kept", FileText({{"a"}}), {{0, {"a"}}}, 1},
+        {"repeat within a group is dropped",
+         test::EquivInputText({{"a", "a", "b"}}),
+         {{0, {"a", "b"}}},
+         1},
+        {"one-entry group is kept", test::EquivInputText({{"a"}}), {{0, {"a"}}}, 1},
         {"unrelated groups stay apart",
-         FileText({{"a", "b"}, {"c", "d"}}),
+         test::EquivInputText({{"a", "b"}, {"c", "d"}}),
          {{0, {"a", "b"}}, {1, {"c", "d"}}},
          2},
         {"magic line alone", "ORVELT TEXTURE EQUIV", {}, 0},
@@ -154,7 +145,7 @@ TEST(EquivFileTest, RejectedFileLeavesTheSetUnchanged) {
     };
     for (const auto& c : cases) {
         test::CTempDir dir;
-        test::WriteBytes(dir / "first.txt", FileText({{"a", "b"}}));
+        test::WriteBytes(dir / "first.txt", test::EquivInputText({{"a", "b"}}));
         if (c.text != nullptr) {
             test::WriteBytes(dir / "second.txt", c.text);
         }
@@ -172,8 +163,8 @@ TEST(EquivFileTest, RejectedFileLeavesTheSetUnchanged) {
 
 TEST(EquivFileTest, SecondFileContinuesTheNumbersOfTheFirst) {
     test::CTempDir dir;
-    test::WriteBytes(dir / "1.txt", FileText({{"a", "b"}, {"c", "d"}}));
-    test::WriteBytes(dir / "2.txt", FileText({{"e", "f"}, {"g", "b"}, {"d", "h"}}));
+    test::WriteBytes(dir / "1.txt", test::EquivInputText({{"a", "b"}, {"c", "d"}}));
+    test::WriteBytes(dir / "2.txt", test::EquivInputText({{"e", "f"}, {"g", "b"}, {"d", "h"}}));
     test::CRecordingUi ui;
     CEquivSet set;
     ASSERT_TRUE(ReadEquivFile(dir / "1.txt", set, ui));
@@ -245,7 +236,7 @@ TEST(EquivFileTest, ManyMergesGiveTheSameGroupsAsTheStatedRule) {
     CPlainEquivSet expected;
     for (std::size_t i = 0; i < files.size(); ++i) {
         const std::string name = "file " + std::to_string(i);
-        test::WriteBytes(dir / name, FileText(files[i]));
+        test::WriteBytes(dir / name, test::EquivInputText(files[i]));
         ASSERT_TRUE(ReadEquivFile(dir / name, set, ui));
         expected.Read(files[i]);
         EXPECT_EQ(GroupsOf(set), expected.m_groups) << name;
@@ -277,7 +268,8 @@ TEST(EquivFileTest, WriterProducesTheExactText) {
 
 TEST(EquivFileTest, WrittenSetReadsBackAsTheSameGroups) {
     test::CTempDir dir;
-    test::WriteBytes(dir / "in.txt", FileText({{"p", "q"}, {"", "r", "q"}, {"solo"}, {"s", "t"}}));
+    test::WriteBytes(dir / "in.txt",
+                     test::EquivInputText({{"p", "q"}, {"", "r", "q"}, {"solo"}, {"s", "t"}}));
     test::CRecordingUi ui;
     CEquivSet set;
     ASSERT_TRUE(ReadEquivFile(dir / "in.txt", set, ui));

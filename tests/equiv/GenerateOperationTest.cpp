@@ -12,6 +12,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
+#include "support/EquivText.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/ImageBuilder.h"
 #include "support/RecordingUi.h"
@@ -74,18 +75,6 @@ std::string KeyOfBitmap8(std::int32_t width, std::int32_t height, std::uint32_t 
     return KeyOf(pixels);
 }
 
-std::string EquivText(const std::vector<Group>& groups) {
-    std::string text = "ORVELT TEXTURE EQUIV\r\n";
-    for (const Group& group : groups) {
-        text += "\r\nBeginEquiv\r\n";
-        for (const std::string& entry : group) {
-            text += entry + "\r\n";
-        }
-        text += "EndEquiv\r\n";
-    }
-    return text;
-}
-
 // Pictures A and B appear in both pages and A twice in page 1; C appears once. A is met first
 // but has the larger key, so key order and folder order differ.
 struct CCaptureRoot {
@@ -121,7 +110,7 @@ TEST(GenerateOperationTest, IdenticalRegionsAreGroupedInKeyOrder) {
     const CCaptureRoot capture = MakeCaptureRoot(dir);
     CRecordingUi ui(dir / "equiv.txt");
     EXPECT_EQ(RunGenerate(capture.root, ui), OperationStatus::Succeeded);
-    EXPECT_EQ(ReadBytes(dir / "equiv.txt"), EquivText({capture.groupB, capture.groupA}));
+    EXPECT_EQ(ReadBytes(dir / "equiv.txt"), test::EquivFileBytes({capture.groupB, capture.groupA}));
     EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"equiv.txt"});
     EXPECT_EQ(ui.m_messages, std::vector<std::string>{"File generated"});
     EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result});
@@ -192,7 +181,7 @@ TEST(GenerateOperationTest, RegionFilesAreFoundByNameAndReadByContent) {
     EXPECT_EQ(RunGenerate(root, ui), OperationStatus::Succeeded);
     const Group group = {"(0--1)(0--1)\\(1--3)(1--3)", kPage1 + "\\(0--2)(0--2)",
                          kPage1 + "\\(0--2)(0--2).old", kPage1 + "\\(0--2)(2--4)"};
-    EXPECT_EQ(ReadBytes(dir / "equiv.txt"), EquivText({group}));
+    EXPECT_EQ(ReadBytes(dir / "equiv.txt"), test::EquivFileBytes({group}));
 }
 
 TEST(GenerateOperationTest, GroupsFollowTheArgbSequenceNotTheShapeOrFormat) {
@@ -252,7 +241,7 @@ TEST(GenerateOperationTest, GroupsFollowTheArgbSequenceNotTheShapeOrFormat) {
     CRecordingUi ui(dir / "equiv.txt");
     EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Succeeded);
     EXPECT_EQ(ReadBytes(dir / "equiv.txt"),
-              EquivText({groups[0].second, groups[1].second, groups[2].second}));
+              test::EquivFileBytes({groups[0].second, groups[1].second, groups[2].second}));
 }
 
 TEST(GenerateOperationTest, EndsWithOneMessageForEachOutcome) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/EquivText.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
 
@@ -9,32 +10,6 @@ namespace ostrake {
 namespace {
 
 using GroupList = std::vector<std::vector<std::string>>;
-
-// An input file with LF line ends, one marker line each side of every group.
-std::string InputText(const GroupList& groups) {
-    std::string text = "ORVELT TEXTURE EQUIV\n";
-    for (const auto& group : groups) {
-        text += "BeginEquiv\n";
-        for (const std::string& entry : group) {
-            text += entry + "\n";
-        }
-        text += "EndEquiv\n";
-    }
-    return text;
-}
-
-// The bytes the writer produces for these groups.
-std::string OutputBytes(const GroupList& groups) {
-    std::string text = "ORVELT TEXTURE EQUIV\r\n";
-    for (const auto& group : groups) {
-        text += "\r\nBeginEquiv\r\n";
-        for (const std::string& entry : group) {
-            text += entry + "\r\n";
-        }
-        text += "EndEquiv\r\n";
-    }
-    return text;
-}
 
 TEST(JoinOperationTest, WritesTheUnitedGroupsInGroupNumberOrder) {
     static const struct {
@@ -64,25 +39,25 @@ TEST(JoinOperationTest, WritesTheUnitedGroupsInGroupNumberOrder) {
     };
     for (const auto& c : cases) {
         test::CTempDir dir;
-        test::WriteBytes(dir / "1.txt", InputText(c.file1));
-        test::WriteBytes(dir / "2.txt", InputText(c.file2));
+        test::WriteBytes(dir / "1.txt", test::EquivInputText(c.file1));
+        test::WriteBytes(dir / "2.txt", test::EquivInputText(c.file2));
         test::CRecordingUi ui(dir / "out.txt");
         EXPECT_EQ(RunJoin(dir / "1.txt", dir / "2.txt", ui), OperationStatus::Succeeded) << c.name;
         EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"newequiv.txt"}) << c.name;
         EXPECT_EQ(ui.m_messages, std::vector<std::string>{"File generated"}) << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result}) << c.name;
-        EXPECT_EQ(test::ReadBytes(dir / "out.txt"), OutputBytes(c.written)) << c.name;
+        EXPECT_EQ(test::ReadBytes(dir / "out.txt"), test::EquivFileBytes(c.written)) << c.name;
     }
 }
 
 TEST(JoinOperationTest, FileJoinedWithItselfIsCleanedOnceAndThenStable) {
     test::CTempDir dir;
     test::WriteBytes(dir / "in.txt",
-                     InputText({{"a", "b", "a"}, {"solo"}, {"c", "d"}, {"d", "b"}}));
+                     test::EquivInputText({{"a", "b", "a"}, {"solo"}, {"c", "d"}, {"d", "b"}}));
     test::CRecordingUi ui(dir / "once.txt");
     ASSERT_EQ(RunJoin(dir / "in.txt", dir / "in.txt", ui), OperationStatus::Succeeded);
     const std::string once = test::ReadBytes(dir / "once.txt");
-    EXPECT_EQ(once, OutputBytes({{"c", "d", "a", "b"}}));
+    EXPECT_EQ(once, test::EquivFileBytes({{"c", "d", "a", "b"}}));
 
     ui.m_outputPath = dir / "twice.txt";
     ASSERT_EQ(RunJoin(dir / "once.txt", dir / "once.txt", ui), OperationStatus::Succeeded);
@@ -92,11 +67,12 @@ TEST(JoinOperationTest, FileJoinedWithItselfIsCleanedOnceAndThenStable) {
 TEST(JoinOperationTest, OutputMayReplaceAnInput) {
     for (const char* output : {"1.txt", "2.txt"}) {
         test::CTempDir dir;
-        test::WriteBytes(dir / "1.txt", InputText({{"a", "b"}}));
-        test::WriteBytes(dir / "2.txt", InputText({{"b", "c"}, {"d", "e"}}));
+        test::WriteBytes(dir / "1.txt", test::EquivInputText({{"a", "b"}}));
+        test::WriteBytes(dir / "2.txt", test::EquivInputText({{"b", "c"}, {"d", "e"}}));
         test::CRecordingUi ui(dir / output);
         EXPECT_EQ(RunJoin(dir / "1.txt", dir / "2.txt", ui), OperationStatus::Succeeded) << output;
-        EXPECT_EQ(test::ReadBytes(dir / output), OutputBytes({{"a", "b", "c"}, {"d", "e"}}))
+        EXPECT_EQ(test::ReadBytes(dir / output),
+                  test::EquivFileBytes({{"a", "b", "c"}, {"d", "e"}}))
             << output;
     }
 }
@@ -142,7 +118,7 @@ TEST(JoinOperationTest, CancelledOrUnwritableOutputFails) {
     };
     for (const auto& c : cases) {
         test::CTempDir dir;
-        test::WriteBytes(dir / "1.txt", InputText({{"a", "b"}}));
+        test::WriteBytes(dir / "1.txt", test::EquivInputText({{"a", "b"}}));
         test::CRecordingUi ui(*c.output == '\0' ? std::string() : dir / c.output);
         EXPECT_EQ(RunJoin(dir / "1.txt", dir / "1.txt", ui), c.status) << c.name;
         EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"newequiv.txt"}) << c.name;
