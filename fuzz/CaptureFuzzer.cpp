@@ -15,7 +15,7 @@
 
 #include "CaptureLayout.h"
 #include "FuzzSupport.h"
-#include "capture/Box.h"
+#include "box/Box.h"
 #include "capture/TexHandlerOutput.h"
 #include "image/BmpWriter.h"
 #include "image/Image.h"

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-#include "capture/Box.h"
+#include "box/Box.h"
 #include "pack/MappingFile.h"
 #include "platform/Md5.h"
 

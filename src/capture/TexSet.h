@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "capture/Box.h"
+#include "box/Box.h"
 #include "image/BmpWriter.h"
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"

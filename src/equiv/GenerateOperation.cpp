@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "capture/Box.h"
+#include "box/Box.h"
 #include "equiv/EquivFile.h"
 #include "image/Image.h"
 #include "pack/MappingFile.h"

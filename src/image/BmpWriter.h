@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "capture/Box.h"
+#include "box/Box.h"
 
 namespace ostrake {
 

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "capture/Box.h"
+#include "box/Box.h"
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
 

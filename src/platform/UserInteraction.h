@@ -28,13 +28,23 @@ public:
     // What a step is belongs to the operation; the default ignores it.
     virtual void ReportProgress(const std::string& /*what*/, std::size_t /*done*/,
                                 std::size_t /*total*/) {}
+
+    // True once the person has asked the running operation to stop. Operations ask at safe
+    // points (never with an output half-written) and then end with the message "Cancelled".
+    virtual bool IsCancelled() { return false; }
+
+    // Shows a Result message about a file or folder the operation wrote (writtenPath), which a
+    // front end may offer to open. The default shows the text alone.
+    virtual void ShowResult(const std::string& text, const std::string& /*writtenPath*/) {
+        ShowMessage(text, MessageKind::Result);
+    }
 };
 
 // The outcome of one operation, for front ends that need more than the message (exit codes).
 enum class OperationStatus {
     Succeeded,
     Failed,     // a failure message was shown
-    Cancelled,  // the person cancelled the output prompt
+    Cancelled,  // the person cancelled the output prompt or the running operation
 };
 
 }  // namespace ostrake

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-#include "capture/Box.h"
+#include "box/Box.h"
 #include "image/Image.h"
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"

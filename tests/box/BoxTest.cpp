@@ -1,4 +1,4 @@
-#include "capture/Box.h"
+#include "box/Box.h"
 
 #include <gtest/gtest.h>
 
