@@ -108,4 +108,15 @@ OperationStatus RunCapture(const std::string& levelFile, const std::string& capt
     return OperationStatus::Failed;
 }
 
+OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
+                           const std::string& captureFolder, CUserInteraction& ui) {
+    for (const std::string& levelFile : levelFiles) {
+        const OperationStatus status = RunCapture(levelFile, captureFolder, ui);
+        if (status != OperationStatus::Succeeded) {
+            return status;
+        }
+    }
+    return OperationStatus::Succeeded;
+}
+
 }  // namespace ostrake

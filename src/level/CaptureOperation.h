@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/UserInteraction.h"
 
@@ -11,5 +12,10 @@ namespace ostrake {
 // Both texts are used exactly as typed.
 OperationStatus RunCapture(const std::string& levelFile, const std::string& captureFolder,
                            CUserInteraction& ui);
+
+// Captures several level files into one folder, in the order given, each reading what the ones
+// before it wrote, and stops at the first that fails.
+OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
+                           const std::string& captureFolder, CUserInteraction& ui);
 
 }  // namespace ostrake
