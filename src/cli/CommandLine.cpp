@@ -1,5 +1,7 @@
 #include "cli/CommandLine.h"
 
+#include <atomic>
+#include <csignal>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -16,6 +18,16 @@
 namespace ostrake {
 
 namespace {
+
+// Set by the first interrupt; the running operation stops at its next safe point.
+std::atomic<bool> g_interrupted{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "the flag is set by a signal handler");
+
+void OnInterrupt(int) {
+    g_interrupted.store(true);
+    // A second interrupt ends the process at once, for an operation that does not stop.
+    std::signal(SIGINT, SIG_DFL);
+}
 
 bool StandardErrorIsTerminal() {
 #ifdef _WIN32
@@ -45,8 +57,12 @@ std::string CurrentFolder() {
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
-    return RunCommands(argc, argv, std::cout, std::cerr, StandardErrorIsTerminal(),
-                       CurrentFolder());
+    g_interrupted.store(false);
+    const auto previous = std::signal(SIGINT, OnInterrupt);
+    const int status = RunCommands(argc, argv, std::cout, std::cerr, StandardErrorIsTerminal(),
+                                   CurrentFolder(), &g_interrupted);
+    std::signal(SIGINT, previous == SIG_ERR ? SIG_DFL : previous);
+    return status;
 }
 
 }  // namespace ostrake

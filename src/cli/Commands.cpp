@@ -53,8 +53,7 @@ bool Succeeded(OperationStatus status, const CConsoleUi& ui, int failuresBefore)
     return status == OperationStatus::Succeeded && ui.FailureCount() == failuresBefore;
 }
 
-// The operations would treat a missing input folder as an empty one and write an empty result;
-// on the command line that is almost always a mistyped path.
+// Capture's input check, until the capture operation makes it itself.
 bool FolderExists(CConsoleUi& ui, const std::string& folder, const std::string& label) {
     if (GetFileSystem().IsFolder(folder)) {
         return true;
@@ -78,6 +77,9 @@ int RunCaptureCommand(const CArguments& args, CConsoleUi& ui) {
         const int failuresBefore = ui.FailureCount();
         const OperationStatus status =
             RunGuarded(ui, [&] { return RunCapture(level, args.captureFolder, ui); });
+        if (status == OperationStatus::Cancelled) {
+            return kExitCancelled;
+        }
         if (!Succeeded(status, ui, failuresBefore)) {
             std::string text = "Capture failed for " + level;
             if (count > 1) {
@@ -94,11 +96,14 @@ int RunCaptureCommand(const CArguments& args, CConsoleUi& ui) {
 }
 
 // Runs one of the single-operation commands; name is said when the operation fails without a
-// message of its own.
+// message of its own. The operations check their inputs themselves, with the window's texts.
 int RunOperationCommand(CConsoleUi& ui, const std::string& name,
                         const std::function<OperationStatus()>& operation) {
     const int failuresBefore = ui.FailureCount();
     const OperationStatus status = RunGuarded(ui, operation);
+    if (status == OperationStatus::Cancelled) {
+        return kExitCancelled;
+    }
     if (Succeeded(status, ui, failuresBefore)) {
         return kExitSucceeded;
     }
@@ -120,7 +125,7 @@ void AddOutputOption(CLI::App& command, CArguments& args, const std::string& def
 }  // namespace
 
 int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
-                const std::string& currentFolder) {
+                const std::string& currentFolder, const std::atomic<bool>* interrupted) {
     CLI::App app{std::string(kVersion) +
                      ": captures the texture pages of Tomb Raider 1 levels and checks texture "
                      "packs.\nStarted without arguments, it opens its window instead.",
@@ -180,26 +185,19 @@ int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, boo
         return app.exit(e, out, err) == 0 ? kExitSucceeded : kExitUsage;
     }
 
-    CConsoleUi ui(out, err, terminal, args.outputFile, currentFolder);
+    CConsoleUi ui(out, err, terminal, args.outputFile, currentFolder, interrupted);
     int status = kExitFailed;
     if (*capture) {
         status = RunCaptureCommand(args, ui);
     } else if (*generate) {
-        if (FolderExists(ui, args.folder, "Capture root")) {
-            status =
-                RunOperationCommand(ui, "Generate", [&] { return RunGenerate(args.folder, ui); });
-        }
+        status = RunOperationCommand(ui, "Generate", [&] { return RunGenerate(args.folder, ui); });
     } else if (*join) {
         status =
             RunOperationCommand(ui, "Join", [&] { return RunJoin(args.file1, args.file2, ui); });
     } else if (*check) {
-        if (FolderExists(ui, args.folder, "Texture pack folder")) {
-            status = RunOperationCommand(ui, "Check", [&] { return RunCheck(args.folder, ui); });
-        }
+        status = RunOperationCommand(ui, "Check", [&] { return RunCheck(args.folder, ui); });
     } else if (*list) {
-        if (FolderExists(ui, args.folder, "Texture pack folder")) {
-            status = RunOperationCommand(ui, "List", [&] { return RunList(args.folder, ui); });
-        }
+        status = RunOperationCommand(ui, "List", [&] { return RunList(args.folder, ui); });
     }
     ui.EndProgressLine();
     return status;

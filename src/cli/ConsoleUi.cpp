@@ -14,12 +14,13 @@ constexpr std::chrono::milliseconds kProgressInterval{100};
 }  // namespace
 
 CConsoleUi::CConsoleUi(std::ostream& out, std::ostream& err, bool terminal, std::string outputFile,
-                       std::string currentFolder)
+                       std::string currentFolder, const std::atomic<bool>* interrupted)
     : m_out(out),
       m_err(err),
       m_terminal(terminal),
       m_outputFile(std::move(outputFile)),
-      m_currentFolder(std::move(currentFolder)) {}
+      m_currentFolder(std::move(currentFolder)),
+      m_interrupted(interrupted) {}
 
 void CConsoleUi::ShowMessage(const std::string& text, MessageKind kind) {
     EndProgressLine();
@@ -64,6 +65,10 @@ void CConsoleUi::ReportProgress(const std::string& what, std::size_t done, std::
     }
     m_err << '\r' << text << std::flush;
     m_progressWidth = width;
+}
+
+bool CConsoleUi::IsCancelled() {
+    return m_interrupted != nullptr && m_interrupted->load();
 }
 
 void CConsoleUi::ShowStep(const std::string& text) {

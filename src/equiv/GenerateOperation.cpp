@@ -13,6 +13,7 @@
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
+#include "platform/OperationSupport.h"
 #include "platform/Path.h"
 
 namespace ostrake {
@@ -59,29 +60,78 @@ std::string DigestImage(CImage& image) {
     return CMappingFile::KeyFromDigest(md5.Final());
 }
 
-}  // namespace
+// Whether a folder name is a page key, as the page folders that Capture writes are named.
+bool IsPageKeyName(const std::string& name) {
+    return name.size() == 32 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
 
-OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& ui) {
-    CFileSystem& fileSystem = GetFileSystem();
-    // Content key to the entries of the regions showing those pixels, in the order met.
-    std::map<std::string, std::vector<std::string>> contents;
-
-    // A folder that cannot be listed contributes nothing.
+// The folders of the capture root to scan, found from the folder as typed. A folder that holds
+// no page folder but a "Capture" folder is the capture folder itself, a step above its root:
+// captureRoot becomes that root and usedCapture tells so. False after showing a failure when
+// the folder is missing or unreadable, or holds no folder at all.
+bool FindPageFolders(const std::string& folder, CUserInteraction& ui, std::string& captureRoot,
+                     bool& usedCapture, std::vector<std::string>& pages) {
     std::vector<CFolderEntry> items;
-    fileSystem.ListFolder(captureFolder, items);
-    std::vector<std::string> pages;
+    if (!ListInputFolder(folder, "Capture root", ui, items)) {
+        return false;
+    }
+    captureRoot = folder;
+    usedCapture = false;
+    bool pageKeyFound = false;
+    bool captureFound = false;
     for (const CFolderEntry& item : items) {
         if (item.isDirectory) {
             pages.push_back(item.name);
+            pageKeyFound = pageKeyFound || IsPageKeyName(item.name);
+            captureFound = captureFound || item.name == "Capture";
         }
     }
+    if (!pageKeyFound && captureFound) {
+        captureRoot = JoinPath(folder, "Capture");
+        usedCapture = true;
+        pages.clear();
+        if (!ListInputFolder(captureRoot, "Capture root", ui, items)) {
+            return false;
+        }
+        for (const CFolderEntry& item : items) {
+            if (item.isDirectory) {
+                pages.push_back(item.name);
+            }
+        }
+    }
+    if (pages.empty() && !usedCapture) {
+        ui.ShowMessage("Not a capture root: " + folder +
+                           " holds no page folder and no Capture folder; choose the capture "
+                           "root, the capture folder followed by " +
+                           std::string(1, kPathSeparator) + "Capture",
+                       MessageKind::Failure);
+        return false;
+    }
+    return true;
+}
 
+}  // namespace
+
+OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& ui) {
+    std::string captureRoot;
+    bool usedCapture = false;
+    std::vector<std::string> pages;
+    if (!FindPageFolders(captureFolder, ui, captureRoot, usedCapture, pages)) {
+        return OperationStatus::Failed;
+    }
+
+    CFileSystem& fileSystem = GetFileSystem();
+    // Content key to the entries of the regions showing those pixels, in the order met.
+    std::map<std::string, std::vector<std::string>> contents;
     std::vector<CFolderEntry> files;
     for (std::size_t done = 0; done < pages.size(); ++done) {
         const std::string& page = pages[done];
-        const std::string pageFolder = JoinPath(captureFolder, page);
+        const std::string pageFolder = JoinPath(captureRoot, page);
         fileSystem.ListFolder(pageFolder, files);
         for (const CFolderEntry& file : files) {
+            if (ui.IsCancelled()) {
+                return EndCancelled(ui);
+            }
             CBox box;
             if (!ParseBoxName(file.name, box)) {
                 continue;
@@ -99,23 +149,41 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
             contents[key].push_back(page + "\\" + RemoveExtension(file.name));
         }
         ui.ReportProgress("Generating", done + 1, pages.size());
+        if (ui.IsCancelled()) {
+            return EndCancelled(ui);
+        }
     }
 
     const std::string output = ui.ChooseOutputFile("equiv.txt");
     if (output.empty()) {
-        ui.ShowMessage("File generation failed", MessageKind::Failure);
+        ui.ShowMessage("File generation failed: no output file chosen", MessageKind::Failure);
         return OperationStatus::Cancelled;
     }
     std::vector<const std::vector<std::string>*> groups;
     groups.reserve(contents.size());
+    std::size_t groupCount = 0;
+    std::size_t regionCount = 0;
     for (const auto& content : contents) {
         groups.push_back(&content.second);
+        if (content.second.size() >= 2) {
+            ++groupCount;
+            regionCount += content.second.size();
+        }
+    }
+    if (ui.IsCancelled()) {
+        return EndCancelled(ui);
     }
     if (!WriteEquivFile(output, groups)) {
-        ui.ShowMessage("File generation failed", MessageKind::Failure);
+        ui.ShowMessage("File generation failed: could not write " + output, MessageKind::Failure);
         return OperationStatus::Failed;
     }
-    ui.ShowMessage("File generated", MessageKind::Result);
+    std::string result = "File generated: " + CountText(groupCount, "group", "groups") + " of " +
+                         CountText(regionCount, "region", "regions") + " in " + output;
+    if (usedCapture) {
+        result += "; from the capture root " + captureRoot + ", as " + captureFolder +
+                  " holds no page folder";
+    }
+    ui.ShowResult(result, output);
     return OperationStatus::Succeeded;
 }
 

@@ -1,25 +1,89 @@
 #include "equiv/JoinOperation.h"
 
 #include "equiv/EquivFile.h"
+#include "platform/OperationSupport.h"
 
 namespace ostrake {
+namespace {
+
+// Passes everything on to the person's interaction, adding to each failure which input it is
+// about: "Cannot open file (File 1): <path>".
+class CInputFileUi : public CUserInteraction {
+public:
+    CInputFileUi(CUserInteraction& ui, std::string label, std::string path)
+        : m_ui(ui), m_suffix(" (" + std::move(label) + "): " + std::move(path)) {}
+
+    void ShowMessage(const std::string& text, MessageKind kind) override {
+        m_ui.ShowMessage(kind == MessageKind::Failure ? text + m_suffix : text, kind);
+    }
+    std::string ChooseOutputFile(const std::string& defaultName) override {
+        return m_ui.ChooseOutputFile(defaultName);
+    }
+    void ReportProgress(const std::string& what, std::size_t done, std::size_t total) override {
+        m_ui.ReportProgress(what, done, total);
+    }
+    bool IsCancelled() override { return m_ui.IsCancelled(); }
+    void ShowResult(const std::string& text, const std::string& writtenPath) override {
+        m_ui.ShowResult(text, writtenPath);
+    }
+
+private:
+    CUserInteraction& m_ui;
+    std::string m_suffix;
+};
+
+}  // namespace
 
 OperationStatus RunJoin(const std::string& file1, const std::string& file2, CUserInteraction& ui) {
     // Both inputs are read completely before the prompt, so the output may replace either.
     CEquivSet set;
-    if (!ReadEquivFile(file1, set, ui) || !ReadEquivFile(file2, set, ui)) {
-        return OperationStatus::Failed;
+    const struct {
+        const char* label;
+        const std::string& path;
+    } inputs[] = {{"File 1", file1}, {"File 2", file2}};
+    for (std::size_t i = 0; i < 2; ++i) {
+        ui.ReportProgress("Joining", i, 2);
+        if (ui.IsCancelled()) {
+            return EndCancelled(ui);
+        }
+        CInputFileUi inputUi(ui, inputs[i].label, inputs[i].path);
+        if (GetFileSystem().IsFolder(inputs[i].path)) {
+            inputUi.ShowMessage("Cannot open file", MessageKind::Failure);
+            return OperationStatus::Failed;
+        }
+        if (!ReadEquivFile(inputs[i].path, set, inputUi)) {
+            return OperationStatus::Failed;
+        }
     }
+    ui.ReportProgress("Joining", 2, 2);
+    if (ui.IsCancelled()) {
+        return EndCancelled(ui);
+    }
+
     const std::string output = ui.ChooseOutputFile("newequiv.txt");
     if (output.empty()) {
-        ui.ShowMessage("File generation failed", MessageKind::Failure);
+        ui.ShowMessage("File generation failed: no output file chosen", MessageKind::Failure);
         return OperationStatus::Cancelled;
     }
-    if (!WriteEquivFile(output, set.GroupLists())) {
-        ui.ShowMessage("File generation failed", MessageKind::Failure);
+    const std::vector<const std::list<std::string>*> groups = set.GroupLists();
+    std::size_t groupCount = 0;
+    std::size_t entryCount = 0;
+    for (const std::list<std::string>* group : groups) {
+        if (group->size() >= 2) {
+            ++groupCount;
+            entryCount += group->size();
+        }
+    }
+    if (ui.IsCancelled()) {
+        return EndCancelled(ui);
+    }
+    if (!WriteEquivFile(output, groups)) {
+        ui.ShowMessage("File generation failed: could not write " + output, MessageKind::Failure);
         return OperationStatus::Failed;
     }
-    ui.ShowMessage("File generated", MessageKind::Result);
+    ui.ShowResult("File generated: " + CountText(groupCount, "group", "groups") + " of " +
+                      CountText(entryCount, "entry", "entries") + " in " + output,
+                  output);
     return OperationStatus::Succeeded;
 }
 

@@ -6,6 +6,7 @@
 
 #include "pack/MappingFile.h"
 #include "pack/PackLog.h"
+#include "platform/OperationSupport.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -20,39 +21,71 @@ std::string PackRelativePath(const std::string& path, const std::string& folder)
     return StartsWith(path, prefix) ? path.substr(prefix.size()) : path;
 }
 
+// The pack model of List, which tells the log of every link file it follows: a link file is
+// an input that the listing names only by its target.
+class CListedMappingFile : public CMappingFile {
+public:
+    explicit CListedMappingFile(CPackLog& log) : m_log(log) {}
+
+    std::string ResolveLink(const std::string& path, const std::string& root) const override {
+        std::string target = CMappingFile::ResolveLink(path, root);
+        if (target != path) {
+            m_log.NotePackFile(path);
+        }
+        return target;
+    }
+
+private:
+    CPackLog& m_log;
+};
+
 }  // namespace
 
 OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui) {
-    CMappingFile mapping;
-    std::set<std::string> lines;
+    std::vector<CFolderEntry> folderEntries;
+    if (!ListInputFolder(texturesFolder, "Texture pack folder", ui, folderEntries)) {
+        return OperationStatus::Failed;
+    }
     CPackLog log(ui, "texture.log");
     if (!log.IsOpen()) {
         return log.OpenFailure();
     }
-    log.Write("Textures defined in " + texturesFolder + "\n\n");
-
+    CListedMappingFile mapping(log);
+    std::set<std::string> lines;
+    std::vector<std::string> keys;
     try {
         mapping.ReadFolder(texturesFolder);
-        const std::vector<std::string> keys = mapping.GetPageKeys();
+        keys = mapping.GetPageKeys();
         for (std::size_t i = 0; i < keys.size(); ++i) {
             ui.ReportProgress("Listing", i, keys.size());
+            if (ui.IsCancelled()) {
+                return log.Cancel();
+            }
             for (const CTexEntry& entry : mapping.FindTextures(keys[i])) {
+                log.NotePackFile(entry.path);
                 lines.insert(keys[i] + entry.box.Text() + " \"" +
                              PackRelativePath(entry.path, texturesFolder) + "\"");
             }
         }
     } catch (const CInvalidMappingError& error) {
-        return log.Abandon(error.what());  // the partial log keeps its heading
+        return log.Abandon(error.what());
+    }
+    if (ui.IsCancelled()) {
+        return log.Cancel();
+    }
+    if (log.RefuseInput(texturesFolder, folderEntries)) {
+        return OperationStatus::Failed;
     }
 
-    std::string text;
+    std::string text = "Textures defined in " + texturesFolder + "\n\n";
     for (const std::string& line : lines) {
         text += line;
         text += '\n';
     }
     text += "\nEnd\n";
     log.Write(text);
-    return log.Finish("List file written");
+    return log.Finish("List file written: " + CountText(lines.size(), "texture", "textures") +
+                      " of " + CountText(keys.size(), "page", "pages") + " in " + log.Path());
 }
 
 }  // namespace ostrake

@@ -1,39 +1,55 @@
 // CPackLog: the log file that the Check and List operations write, from the output prompt to
-// the closing message, with the failure messages both operations share.
+// the closing message. The log replaces a file at its path only once it is complete, so a
+// failure or a cancel leaves an earlier log as it was and no partial one.
 #pragma once
 
-#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/FileSystem.h"
+#include "platform/ReplacementFile.h"
 #include "platform/UserInteraction.h"
 
 namespace ostrake {
 
 class CPackLog {
 public:
-    // Asks for the output file, proposing defaultName, and opens it for writing as text.
+    // Asks for the output file, proposing defaultName, and starts its replacement (text mode).
     // When the prompt is cancelled nothing is shown (Cancelled); when the file cannot be
-    // opened "Could not open file for output" is shown (Failed).
+    // made "Could not open file for output: <path>" is shown (Failed).
     CPackLog(CUserInteraction& ui, const std::string& defaultName);
 
-    bool IsOpen() const { return m_file != nullptr; }
+    bool IsOpen() const { return m_file != nullptr && m_file->IsOpen(); }
     // Why the log is not open: Cancelled or Failed.
     OperationStatus OpenFailure() const { return m_openFailure; }
+    // The output path as chosen.
+    const std::string& Path() const { return m_path; }
 
     // Writes text ("\n" becomes CR LF); a failure is remembered for Finish.
     void Write(const std::string& text);
-    // Closes the log, keeping what was written, and shows the failure text (Failed).
+    // Drops the log (a file at the path stays as it was) and shows the failure text (Failed).
     OperationStatus Abandon(const std::string& failure);
-    // Closes the log and shows doneMessage (Succeeded), or "Could not write file for output"
-    // (Failed) when any of it could not be written.
-    OperationStatus Finish(const std::string& doneMessage);
+    // Drops the log and shows "Cancelled" (Cancelled).
+    OperationStatus Cancel();
+    // Tells of a file that the pack model found or read (a texture or link file), which the log
+    // must not replace.
+    void NotePackFile(const std::string& path);
+    // Drops the log and shows a failure (Failed) when the output path names a file of the
+    // pack: a mapping or equivalence file directly in folder (whose listing is folderEntries),
+    // or a file noted with NotePackFile. True then.
+    bool RefuseInput(const std::string& folder, const std::vector<CFolderEntry>& folderEntries);
+    // Puts the complete log in place and shows result as a result about the written file
+    // (Succeeded), or "Could not write file for output: <path>" (Failed) when any of it could
+    // not be written.
+    OperationStatus Finish(const std::string& result);
 
 private:
     CUserInteraction& m_ui;
-    std::unique_ptr<CWriteFile> m_file;
+    std::string m_path;
+    std::string m_name;                    // the output's file name
+    std::vector<std::string> m_namesakes;  // noted pack files of that name
+    std::unique_ptr<CReplacementFile> m_file;
     OperationStatus m_openFailure = OperationStatus::Failed;
-    bool m_written = true;
 };
 
 }  // namespace ostrake

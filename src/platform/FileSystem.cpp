@@ -156,6 +156,13 @@ public:
                   [](const CFolderEntry& a, const CFolderEntry& b) { return a.name < b.name; });
         return true;
     }
+
+    bool IsSameFile(const std::string& a, const std::string& b) override {
+        struct stat infoA {};
+        struct stat infoB {};
+        return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
+               infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
+    }
 };
 
 CFileSystem* g_pCurrent = nullptr;

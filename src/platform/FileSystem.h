@@ -62,6 +62,12 @@ public:
     // The entries of a folder, without "." and "..", sorted byte-wise by name. False (and no
     // entries) when the folder cannot be listed.
     virtual bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) = 0;
+    // True when both paths name one existing file or folder (through links, "." and other
+    // spellings of the same path); false when they differ or either does not exist. The
+    // default compares the texts, for file systems without other names of one file.
+    virtual bool IsSameFile(const std::string& a, const std::string& b) {
+        return !a.empty() && a == b;
+    }
 };
 
 // The file system in use: the real one unless a test has put another in its place.

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,8 +114,10 @@ TEST(GenerateOperationTest, IdenticalRegionsAreGroupedInKeyOrder) {
     EXPECT_EQ(RunGenerate(capture.root, ui), OperationStatus::Succeeded);
     EXPECT_EQ(ReadBytes(dir / "equiv.txt"), test::EquivFileBytes({capture.groupB, capture.groupA}));
     EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"equiv.txt"});
-    EXPECT_EQ(ui.m_messages, std::vector<std::string>{"File generated"});
+    EXPECT_EQ(ui.m_messages, std::vector<std::string>{"File generated: 2 groups of 4 regions in " +
+                                                      dir / "equiv.txt"});
     EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result});
+    EXPECT_EQ(ui.m_written, std::vector<std::string>{dir / "equiv.txt"});
 }
 
 // Records, in one sequence, the files opened for reading, the prompt and the progress reports.
@@ -248,36 +252,113 @@ TEST(GenerateOperationTest, EndsWithOneMessageForEachOutcome) {
     CTempDir dir;
     WriteBytes(dir / "Capture/P/(0--2)(0--2).bmp", Bitmap8(2, 2, 0x010203));
     WriteBytes(dir / "Capture/Q/(0--2)(0--2).bmp", Bitmap8(2, 2, 0x010203));
+    WriteBytes(dir / "Empty/notes.txt", "no page folder here");
     test::CTempDir folder;
     const struct {
         const char* name;
         std::string input;
         std::string output;
         OperationStatus status;
-        const char* message;
+        std::string message;
         MessageKind kind;
+        bool prompted;
         const char* file;  // expected text of the output, null when none is written
     } cases[] = {
-        {"missing input folder", dir / "Nothing", dir / "a.txt", OperationStatus::Succeeded,
-         "File generated", MessageKind::Result, "ORVELT TEXTURE EQUIV\r\n"},
-        {"a group", dir / "Capture", dir / "b.txt", OperationStatus::Succeeded, "File generated",
-         MessageKind::Result,
+        {"missing input folder", dir / "Nothing", dir / "a.txt", OperationStatus::Failed,
+         "Capture root not found: " + dir / "Nothing", MessageKind::Failure, false, nullptr},
+        {"folder with neither page folders nor Capture", dir / "Empty", dir / "a.txt",
+         OperationStatus::Failed,
+         "Not a capture root: " + dir / "Empty" +
+             " holds no page folder and no Capture folder; choose the capture root, the capture "
+             "folder followed by /Capture",
+         MessageKind::Failure, false, nullptr},
+        {"a group", dir / "Capture", dir / "b.txt", OperationStatus::Succeeded,
+         "File generated: 1 group of 2 regions in " + dir / "b.txt", MessageKind::Result, true,
+         "ORVELT TEXTURE EQUIV\r\n\r\nBeginEquiv\r\nP\\(0--2)(0--2)\r\nQ\\(0--2)(0--2)\r\n"
+         "EndEquiv\r\n"},
+        {"the capture folder instead of its root", dir.Path(), dir / "c.txt",
+         OperationStatus::Succeeded,
+         "File generated: 1 group of 2 regions in " + dir / "c.txt" + "; from the capture root " +
+             dir / "Capture" + ", as " + dir.Path() + " holds no page folder",
+         MessageKind::Result, true,
          "ORVELT TEXTURE EQUIV\r\n\r\nBeginEquiv\r\nP\\(0--2)(0--2)\r\nQ\\(0--2)(0--2)\r\n"
          "EndEquiv\r\n"},
         {"prompt cancelled", dir / "Capture", "", OperationStatus::Cancelled,
-         "File generation failed", MessageKind::Failure, nullptr},
+         "File generation failed: no output file chosen", MessageKind::Failure, true, nullptr},
         {"output is a folder", dir / "Capture", folder.Path(), OperationStatus::Failed,
-         "File generation failed", MessageKind::Failure, nullptr},
+         "File generation failed: could not write " + folder.Path(), MessageKind::Failure, true,
+         nullptr},
     };
     for (const auto& c : cases) {
         CRecordingUi ui(c.output);
         EXPECT_EQ(RunGenerate(c.input, ui), c.status) << c.name;
-        EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"equiv.txt"}) << c.name;
+        EXPECT_EQ(ui.m_prompts,
+                  c.prompted ? std::vector<std::string>{"equiv.txt"} : std::vector<std::string>{})
+            << c.name;
         EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message}) << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{c.kind}) << c.name;
         if (c.file != nullptr) {
             EXPECT_EQ(ReadBytes(c.output), c.file) << c.name;
+        } else if (!c.output.empty() && c.output != folder.Path()) {
+            EXPECT_FALSE(test::FileExists(c.output)) << c.name;
         }
+    }
+}
+
+// Lists every folder but the one it is told to refuse, as permissions would.
+class CUnlistableFolder : public test::CForwardingFileSystem {
+public:
+    explicit CUnlistableFolder(std::string folder) : m_folder(std::move(folder)) {}
+    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+        if (path == m_folder) {
+            entries.clear();
+            return false;
+        }
+        return Real().ListFolder(path, entries);
+    }
+
+private:
+    std::string m_folder;
+};
+
+TEST(GenerateOperationTest, CaptureRootThatCannotBeReadFailsAndWritesNothing) {
+    CTempDir dir;
+    WriteBytes(dir / "Capture/P/(0--2)(0--2).bmp", Bitmap8(2, 2, 0x010203));
+    const std::string expected = "Capture root cannot be read: " + dir / "Capture";
+    {
+        CUnlistableFolder unlistable(dir / "Capture");
+        CScopedFileSystem scoped(unlistable);
+        CRecordingUi ui(dir / "equiv.txt");
+        EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Failed);
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{expected});
+        EXPECT_TRUE(ui.m_prompts.empty());
+    }
+    if (geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not stop root; the substituted file system covers it";
+    }
+    std::filesystem::permissions(
+        dir / "Capture", std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
+    CRecordingUi ui(dir / "equiv.txt");
+    EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages, std::vector<std::string>{expected});
+    EXPECT_FALSE(test::FileExists(dir / "equiv.txt"));
+}
+
+TEST(GenerateOperationTest, CancelAtAnyProgressReportLeavesTheEarlierOutputAsItWas) {
+    CTempDir dir;
+    const CCaptureRoot capture = MakeCaptureRoot(dir);
+    const std::string earlier = "an earlier equivalence file\r\n";
+    // Two pages, two reports; the check before the prompt counts as a third point.
+    for (std::size_t n = 1; n <= 2; ++n) {
+        WriteBytes(dir / "equiv.txt", earlier);
+        CRecordingUi ui(dir / "equiv.txt");
+        ui.m_cancelAfter = n;
+        EXPECT_EQ(RunGenerate(capture.root, ui), OperationStatus::Cancelled) << n;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Cancelled"}) << n;
+        EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << n;
+        EXPECT_EQ(ui.m_reports, n) << n;
+        EXPECT_TRUE(ui.m_prompts.empty()) << n;
+        EXPECT_EQ(ReadBytes(dir / "equiv.txt"), earlier) << n;
     }
 }
 

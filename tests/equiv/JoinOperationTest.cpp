@@ -17,25 +17,34 @@ TEST(JoinOperationTest, WritesTheUnitedGroupsInGroupNumberOrder) {
         GroupList file1;
         GroupList file2;
         GroupList written;
+        const char* result;  // the result message up to " in <output>"
     } cases[] = {
         {"link in File 2 pulls File 1 groups together",
          {{"a", "b"}, {"c", "d"}},
          {{"e", "f"}, {"d", "a"}},
-         {{"c", "d", "a", "b"}, {"e", "f"}}},
+         {{"c", "d", "a", "b"}, {"e", "f"}},
+         "File generated: 2 groups of 6 entries"},
         {"new group of File 2 absorbs one of File 1",
          {{"a", "b"}},
          {{"c", "b"}, {"x"}},
-         {{"c", "a", "b"}}},
-        {"repeats are dropped", {{"a", "b", "a"}}, {{"b", "a"}}, {{"a", "b"}}},
+         {{"c", "a", "b"}},
+         "File generated: 1 group of 3 entries"},
+        {"repeats are dropped",
+         {{"a", "b", "a"}},
+         {{"b", "a"}},
+         {{"a", "b"}},
+         "File generated: 1 group of 2 entries"},
         {"a one-entry group joins the group that shares its entry",
          {{"x"}, {"a", "b"}},
          {{"y", "x"}},
-         {{"a", "b"}, {"y", "x"}}},
+         {{"a", "b"}, {"y", "x"}},
+         "File generated: 2 groups of 4 entries"},
         {"files with nothing in common",
          {{"a", "b"}, {"c", "d"}},
          {{"e", "f"}},
-         {{"a", "b"}, {"c", "d"}, {"e", "f"}}},
-        {"no group qualifies", {{"a"}}, {}, {}},
+         {{"a", "b"}, {"c", "d"}, {"e", "f"}},
+         "File generated: 3 groups of 6 entries"},
+        {"no group qualifies", {{"a"}}, {}, {}, "File generated: 0 groups of 0 entries"},
     };
     for (const auto& c : cases) {
         test::CTempDir dir;
@@ -44,8 +53,11 @@ TEST(JoinOperationTest, WritesTheUnitedGroupsInGroupNumberOrder) {
         test::CRecordingUi ui(dir / "out.txt");
         EXPECT_EQ(RunJoin(dir / "1.txt", dir / "2.txt", ui), OperationStatus::Succeeded) << c.name;
         EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"newequiv.txt"}) << c.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"File generated"}) << c.name;
+        EXPECT_EQ(ui.m_messages,
+                  std::vector<std::string>{std::string(c.result) + " in " + dir / "out.txt"})
+            << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result}) << c.name;
+        EXPECT_EQ(ui.m_written, std::vector<std::string>{dir / "out.txt"}) << c.name;
         EXPECT_EQ(test::ReadBytes(dir / "out.txt"), test::EquivFileBytes(c.written)) << c.name;
     }
 }
@@ -82,13 +94,17 @@ TEST(JoinOperationTest, RejectedInputStopsBeforeThePrompt) {
         const char* name;
         const char* file1;  // null: no such file
         const char* file2;
-        const char* message;
+        const char* message;  // followed by the path of the file it names
+        const char* named;
     } cases[] = {
-        {"File 1 missing, File 2 not examined", nullptr, nullptr, "Cannot open file"},
+        {"File 1 missing, File 2 not examined", nullptr, nullptr,
+         "Cannot open file (File 1): ", "1.txt"},
         {"File 1 not an equivalence file, File 2 not examined", "equiv\n", nullptr,
-         "Not an equivalence file"},
-        {"File 2 missing", "ORVELT TEXTURE EQUIV\n", nullptr, "Cannot open file"},
-        {"File 2 empty", "ORVELT TEXTURE EQUIV\n", "", "Not an equivalence file"},
+         "Not an equivalence file (File 1): ", "1.txt"},
+        {"File 2 missing", "ORVELT TEXTURE EQUIV\n", nullptr,
+         "Cannot open file (File 2): ", "2.txt"},
+        {"File 2 empty", "ORVELT TEXTURE EQUIV\n", "",
+         "Not an equivalence file (File 2): ", "2.txt"},
     };
     for (const auto& c : cases) {
         test::CTempDir dir;
@@ -100,7 +116,7 @@ TEST(JoinOperationTest, RejectedInputStopsBeforeThePrompt) {
         }
         test::CRecordingUi ui(dir / "out.txt");
         EXPECT_EQ(RunJoin(dir / "1.txt", dir / "2.txt", ui), OperationStatus::Failed) << c.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message + dir / c.named}) << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
         EXPECT_TRUE(ui.m_prompts.empty()) << c.name;
         EXPECT_FALSE(test::FileExists(dir / "out.txt")) << c.name;
@@ -112,9 +128,12 @@ TEST(JoinOperationTest, CancelledOrUnwritableOutputFails) {
         const char* name;
         const char* output;  // relative to the test folder; "" cancels
         OperationStatus status;
+        const char* message;  // followed by the output path when there is one
     } cases[] = {
-        {"prompt cancelled", "", OperationStatus::Cancelled},
-        {"folder of the output missing", "missing/out.txt", OperationStatus::Failed},
+        {"prompt cancelled", "", OperationStatus::Cancelled,
+         "File generation failed: no output file chosen"},
+        {"folder of the output missing", "missing/out.txt", OperationStatus::Failed,
+         "File generation failed: could not write "},
     };
     for (const auto& c : cases) {
         test::CTempDir dir;
@@ -122,10 +141,39 @@ TEST(JoinOperationTest, CancelledOrUnwritableOutputFails) {
         test::CRecordingUi ui(*c.output == '\0' ? std::string() : dir / c.output);
         EXPECT_EQ(RunJoin(dir / "1.txt", dir / "1.txt", ui), c.status) << c.name;
         EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"newequiv.txt"}) << c.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"File generation failed"}) << c.name;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message + ui.m_outputPath}) << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
         EXPECT_EQ(test::ListFilesRecursive(dir.Path()), std::vector<std::string>{"1.txt"})
             << c.name;
+    }
+}
+
+TEST(JoinOperationTest, AFolderGivenAsAnInputIsNamedInTheFailure) {
+    test::CTempDir dir;
+    test::WriteBytes(dir / "1.txt", test::EquivInputText({{"a", "b"}}));
+    test::CRecordingUi ui(dir / "out.txt");
+    EXPECT_EQ(RunJoin(dir / "1.txt", dir.Path(), ui), OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Cannot open file (File 2): " + dir.Path()});
+    EXPECT_FALSE(test::FileExists(dir / "out.txt"));
+}
+
+TEST(JoinOperationTest, CancelAtAnyProgressReportLeavesTheEarlierOutputAsItWas) {
+    // Reports before File 1, after it and after File 2: each is a point to stop at.
+    for (std::size_t n = 1; n <= 3; ++n) {
+        test::CTempDir dir;
+        test::WriteBytes(dir / "1.txt", test::EquivInputText({{"a", "b"}}));
+        test::WriteBytes(dir / "2.txt", test::EquivInputText({{"b", "c"}}));
+        const std::string earlier = test::ReadBytes(dir / "1.txt");
+        test::CRecordingUi ui(dir / "1.txt");
+        ui.m_cancelAfter = n;
+        EXPECT_EQ(RunJoin(dir / "1.txt", dir / "2.txt", ui), OperationStatus::Cancelled) << n;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Cancelled"}) << n;
+        EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << n;
+        EXPECT_TRUE(ui.m_prompts.empty()) << n;
+        EXPECT_EQ(test::ReadBytes(dir / "1.txt"), earlier) << n;
+        EXPECT_EQ(test::ListFilesRecursive(dir.Path()),
+                  (std::vector<std::string>{"1.txt", "2.txt"}))
+            << n;
     }
 }
 

@@ -85,17 +85,29 @@ TEST(ListOperationTest, LogListsEveryTextureOnceInTextOrder) {
         }
         EXPECT_EQ(test::ReadBytes(dir / "texture.log"), expected) << c.name;
         EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"texture.log"}) << c.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"List file written"}) << c.name;
+        const std::size_t textures = c.lines.size() - 3;  // all but "", "" and "End"
+        EXPECT_EQ(ui.m_messages.size(), 1u) << c.name;
+        EXPECT_EQ(ui.m_messages.at(0).rfind("List file written: " + std::to_string(textures) +
+                                                (textures == 1 ? " texture of " : " textures of "),
+                                            0),
+                  0u)
+            << c.name << ": " << ui.m_messages.at(0);
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result}) << c.name;
+        EXPECT_EQ(ui.m_written, std::vector<std::string>{dir / "texture.log"}) << c.name;
     }
 }
 
-TEST(ListOperationTest, MissingPackFolderListsNothing) {
+TEST(ListOperationTest, ResultSaysHowManyTexturesOfHowManyPagesAndWhere) {
     test::CTempDir dir;
+    CPackBuilder pack(dir / "pack");
+    pack.AddFile(kA + "/(0--8)(0--8).bmp");
+    pack.AddFile(kA + "/(8--16)(0--8).bmp");
+    pack.AddFile(kB + "/(0--8)(0--8).bmp");
     test::CRecordingUi ui(dir / "texture.log");
-    EXPECT_EQ(RunList(dir / "missing", ui), OperationStatus::Succeeded);
-    EXPECT_EQ(test::ReadBytes(dir / "texture.log"),
-              "Textures defined in " + dir / "missing" + "\r\n\r\n\r\nEnd\r\n");
+    EXPECT_EQ(RunList(pack.Path(), ui), OperationStatus::Succeeded);
+    EXPECT_EQ(ui.m_messages,
+              std::vector<std::string>{"List file written: 3 textures of 2 pages in " +
+                                       dir / "texture.log"});
 }
 
 }  // namespace

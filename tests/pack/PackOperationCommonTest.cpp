@@ -1,8 +1,14 @@
 // The prompt, failure and progress paths that Check and List share.
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
 
 #include "pack/CheckOperation.h"
 #include "pack/ListOperation.h"
+#include "platform/FileSystem.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/PackBuilder.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
@@ -53,42 +59,187 @@ TEST(PackOperationTest, UnopenableOutputFailsBeforeThePackIsRead) {
         pack.AddMapping("map.txt", {"ROOT:"});  // would fail differently if it were read
         test::CRecordingUi ui(dir.Path());      // a folder cannot be opened for output
         EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Could not open file for output"})
+        EXPECT_EQ(ui.m_messages,
+                  std::vector<std::string>{"Could not open file for output: " + dir.Path()})
             << op.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << op.name;
     }
 }
 
-TEST(PackOperationTest, LogThatCannotBeWrittenCompletelyIsAFailure) {
-    if (!test::FileExists("/dev/full")) {
-        GTEST_SKIP() << "no /dev/full on this system";
+// Opens files for writing that accept nothing, as a full disk does.
+class CFullDiskFileSystem : public test::CForwardingFileSystem {
+public:
+    class CFullFile : public CWriteFile {
+    public:
+        bool Write(const void*, std::size_t size) override { return size == 0; }
+        bool Close() override { return true; }
+    };
+    std::unique_ptr<CWriteFile> OpenWrite(const std::string&, WriteMode) override {
+        return std::make_unique<CFullFile>();
     }
+};
+
+TEST(PackOperationTest, LogThatCannotBeWrittenCompletelyIsAFailureAndKeepsTheEarlierLog) {
     for (const auto& op : kOperations) {
         test::CTempDir dir;
         CPackBuilder pack(dir / "pack");
         pack.AddFile(std::string(32, 'A') + "/(0--8)(0--8).bmp");
-        test::CRecordingUi ui("/dev/full");  // opens, but every write finds the disk full
-        EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Could not write file for output"})
+        test::WriteBytes(dir / "out.log", "an earlier log\r\n");
+        test::CRecordingUi ui(dir / "out.log");
+        CFullDiskFileSystem full;
+        {
+            CScopedFileSystem scoped(full);
+            EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
+        }
+        EXPECT_EQ(ui.m_messages,
+                  std::vector<std::string>{"Could not write file for output: " + dir / "out.log"})
             << op.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << op.name;
+        EXPECT_EQ(test::ReadBytes(dir / "out.log"), "an earlier log\r\n") << op.name;
     }
 }
 
-TEST(PackOperationTest, InvalidMappingKeepsThePartialLogAndShowsTheReason) {
+TEST(PackOperationTest, InvalidMappingShowsTheReasonAndKeepsTheEarlierLog) {
     for (const auto& op : kOperations) {
         test::CTempDir dir;
         CPackBuilder pack(dir / "pack");
         pack.AddFile(std::string(32, 'A') + "/(0--8)(0--8).bmp");
         const std::string mapPath = pack.AddMapping("map.txt", {"ROOT: r\\", "BASE:  "});
+        test::WriteBytes(dir / "out.log", "an earlier log\r\n");
         test::CRecordingUi ui(dir / "out.log");
         EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
-        EXPECT_EQ(test::ReadBytes(dir / "out.log"), test::ReplaceAll(op.heading, "%", pack.Path()))
-            << op.name;
+        EXPECT_EQ(test::ReadBytes(dir / "out.log"), "an earlier log\r\n") << op.name;
         EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Invalid mapping file " + mapPath +
                                                           ": empty BASE: value"})
             << op.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << op.name;
+        EXPECT_EQ(
+            test::ListFilesRecursive(dir.Path()),
+            (std::vector<std::string>{
+                "out.log", "pack/" + std::string(32, 'A') + "/(0--8)(0--8).bmp", "pack/map.txt"}))
+            << op.name;
+    }
+}
+
+// Lists every folder but the one it is told to refuse, as permissions would.
+class CUnlistableFolder : public test::CForwardingFileSystem {
+public:
+    explicit CUnlistableFolder(std::string folder) : m_folder(std::move(folder)) {}
+    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+        if (path == m_folder) {
+            entries.clear();
+            return false;
+        }
+        return Real().ListFolder(path, entries);
+    }
+
+private:
+    std::string m_folder;
+};
+
+TEST(PackOperationTest, MissingOrUnreadablePackFolderFailsBeforeThePromptAndWritesNothing) {
+    for (const auto& op : kOperations) {
+        test::CTempDir dir;
+        CPackBuilder pack(dir / "pack");
+        pack.AddFile(std::string(32, 'A') + "/(0--8)(0--8).bmp");
+        {
+            test::CRecordingUi ui(dir / "out.log");
+            EXPECT_EQ(op.run(dir / "missing", ui), OperationStatus::Failed) << op.name;
+            EXPECT_EQ(ui.m_messages,
+                      std::vector<std::string>{"Texture pack folder not found: " + dir / "missing"})
+                << op.name;
+            EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << op.name;
+            EXPECT_TRUE(ui.m_prompts.empty()) << op.name;
+        }
+        const std::string unreadable = "Texture pack folder cannot be read: " + pack.Path();
+        {
+            CUnlistableFolder unlistable(pack.Path());
+            CScopedFileSystem scoped(unlistable);
+            test::CRecordingUi ui(dir / "out.log");
+            EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
+            EXPECT_EQ(ui.m_messages, std::vector<std::string>{unreadable}) << op.name;
+            EXPECT_TRUE(ui.m_prompts.empty()) << op.name;
+        }
+        if (geteuid() != 0) {  // permissions do not stop root
+            std::filesystem::permissions(pack.Path(), std::filesystem::perms::owner_exec);
+            test::CRecordingUi ui(dir / "out.log");
+            EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
+            EXPECT_EQ(ui.m_messages, std::vector<std::string>{unreadable}) << op.name;
+            std::filesystem::permissions(pack.Path(), std::filesystem::perms::owner_all);
+        }
+        EXPECT_FALSE(test::FileExists(dir / "out.log")) << op.name;
+    }
+}
+
+TEST(PackOperationTest, CancelAtAnyProgressReportLeavesTheEarlierLogAsItWas) {
+    for (const auto& op : kOperations) {
+        for (std::size_t n = 1; n <= 3; ++n) {
+            test::CTempDir dir;
+            CPackBuilder pack(dir / "pack");
+            for (const char digit : {'A', 'B', 'C'}) {
+                pack.AddFile(std::string(32, digit) + "/(0--8)(0--8).bmp");
+                pack.AddFile(std::string(32, digit) + "/(0--8)(0--8).png");
+            }
+            test::WriteBytes(dir / "out.log", "an earlier log\r\n");
+            test::CRecordingUi ui(dir / "out.log");
+            ui.m_cancelAfter = n;
+            const std::string what = std::string(op.name) + " " + std::to_string(n);
+            EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Cancelled) << what;
+            EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Cancelled"}) << what;
+            EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << what;
+            EXPECT_EQ(ui.m_reports, n) << what;
+            EXPECT_EQ(test::ReadBytes(dir / "out.log"), "an earlier log\r\n") << what;
+            EXPECT_EQ(test::ListFilesRecursive(dir.Path()).size(), 7u) << what;  // no other file
+        }
+    }
+}
+
+TEST(PackOperationTest, OutputThatIsAFileOfThePackIsRefusedAndKeptAsItWas) {
+    const struct {
+        const char* name;
+        std::string output;  // below the test folder, spelt as a user might
+        bool check;          // refused by Check
+        bool list;           // refused by List
+    } cases[] = {
+        {"mapping file", "pack/mapping.txt", true, true},
+        {"mapping file spelt another way", "pack/./mapping.txt", true, true},
+        {"mapping file through a link to it", "mapping-link.txt", true, true},
+        {"equivalence file", "pack//equiv.txt", true, true},
+        {"texture file", "pack/" + std::string(32, 'A') + "/(0--8)(0--8).bmp", true, true},
+        {"link file", "pack/" + std::string(32, 'B') + "/(0--8)(0--8).bmp", true, true},
+        {"image a link leads to", "pack/img/x.bmp", false, true},
+        {"an earlier log in the pack folder", "pack/old.log", false, false},
+    };
+    for (const auto& c : cases) {
+        for (const auto& op : kOperations) {
+            const bool refused = std::string(op.name) == "Check" ? c.check : c.list;
+            const std::string what = std::string(op.name) + ": " + c.name;
+            test::CTempDir dir;
+            CPackBuilder pack(dir / "pack");
+            pack.AddMapping("mapping.txt", {"ROOT: .\\", std::string(32, 'C') + " pageC"});
+            pack.AddEquiv("equiv.txt", {{std::string(32, 'A') + "\\(0--8)(0--8)",
+                                         std::string(32, 'C') + "\\(0--8)(0--8)"}});
+            pack.AddFile(std::string(32, 'A') + "/(0--8)(0--8).bmp");
+            pack.AddLink(std::string(32, 'B') + "/(0--8)(0--8).bmp", "img\\x.bmp");
+            pack.AddFile("img/x.bmp");
+            pack.AddFile("old.log", "an earlier log\r\n");
+            std::filesystem::create_symlink("pack/mapping.txt", dir / "mapping-link.txt");
+            const std::string output = dir / c.output;
+            const std::string before = test::ReadBytes(output);
+            test::CRecordingUi ui(output);
+            const OperationStatus status = op.run(pack.Path(), ui);
+            ASSERT_EQ(ui.m_messages.size(), 1u) << what;
+            if (refused) {
+                EXPECT_EQ(status, OperationStatus::Failed) << what;
+                EXPECT_EQ(ui.m_messages[0], "Output file is one of the texture pack's files: " +
+                                                output + "; choose another output file")
+                    << what;
+                EXPECT_EQ(test::ReadBytes(output), before) << what;
+            } else {
+                EXPECT_EQ(status, OperationStatus::Succeeded) << what << ": " << ui.m_messages[0];
+                EXPECT_NE(test::ReadBytes(output), before) << what;
+            }
+        }
     }
 }
 

@@ -27,6 +27,9 @@ public:
     bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         return Real().ListFolder(path, entries);
     }
+    bool IsSameFile(const std::string& a, const std::string& b) override {
+        return Real().IsSameFile(a, b);
+    }
 
 protected:
     static CFileSystem& Real() { return GetRealFileSystem(); }

@@ -1,0 +1,30 @@
+// What the operations share at their edges: the check of an input folder before any work, the
+// counts in their result messages and the end of a cancelled run.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+#include "platform/UserInteraction.h"
+
+namespace ostrake {
+
+// The message a cancelled operation ends with.
+inline constexpr char kCancelledMessage[] = "Cancelled";
+
+// Lists folder, the input of an operation, into entries. False after showing a failure that
+// names the folder: "<label> not found: <folder>" when it is not a folder, "<label> cannot be
+// read: <folder>" when it exists but cannot be listed (permissions). A front end shows the
+// same text whatever it is, and nothing has been written.
+bool ListInputFolder(const std::string& folder, const std::string& label, CUserInteraction& ui,
+                     std::vector<CFolderEntry>& entries);
+
+// "1 group", "2 groups": count and noun, the plural made by the given ending.
+std::string CountText(std::size_t count, const std::string& singular, const std::string& plural);
+
+// Shows "Cancelled" as a failure and returns OperationStatus::Cancelled.
+OperationStatus EndCancelled(CUserInteraction& ui);
+
+}  // namespace ostrake
