@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -26,7 +27,7 @@ struct CRun {
 
 // Runs "ostrake args..." in-process with default output files going to currentFolder.
 CRun RunCommand(std::vector<std::string> args, const std::string& currentFolder = "",
-                bool terminal = false) {
+                bool terminal = false, const std::atomic<bool>* interrupted = nullptr) {
     args.insert(args.begin(), "ostrake");
     std::vector<char*> argv;
     for (std::string& arg : args) {
@@ -35,8 +36,8 @@ CRun RunCommand(std::vector<std::string> args, const std::string& currentFolder 
     argv.push_back(nullptr);
     std::ostringstream out, err;
     CRun run;
-    run.status =
-        RunCommands(static_cast<int>(args.size()), argv.data(), out, err, terminal, currentFolder);
+    run.status = RunCommands(static_cast<int>(args.size()), argv.data(), out, err, terminal,
+                             currentFolder, interrupted);
     run.out = out.str();
     run.err = err.str();
     return run;
@@ -193,8 +194,67 @@ TEST(CommandsTest, OperationFailureOnItsOwnIsExitStatusOne) {
         RunCommand({"join", folder / "none1.txt", folder / "none2.txt"}, folder.Path());
     EXPECT_EQ(run.status, kExitFailed);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Cannot open file\n");
+    EXPECT_EQ(run.err, "Cannot open file (File 1): " + folder / "none1.txt" + "\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
+}
+
+TEST(CommandsTest, InterruptedCommandSaysCancelledExitsWith130AndKeepsTheEarlierOutput) {
+    CTempDir folder;
+    test::WriteBytes(folder / "pack/" + std::string(32, 'A') + "/(0--8)(0--8).bmp", "BM");
+    test::WriteBytes(folder / "1.txt",
+                     "ORVELT TEXTURE EQUIV\r\nBeginEquiv\r\na\r\nb\r\nEndEquiv\r\n");
+    test::WriteBytes(folder / "cap/Capture/P/(0--8)(0--8).bmp", "BM");
+    const std::string earlier = "an earlier output\r\n";
+    const std::atomic<bool> interrupted{true};
+    static const struct {
+        const char* command;
+        std::vector<std::string> inputs;
+    } cases[] = {
+        {"generate", {"cap/Capture"}},
+        {"join", {"1.txt", "1.txt"}},
+        {"check", {"pack"}},
+        {"list", {"pack"}},
+    };
+    for (const auto& c : cases) {
+        test::WriteBytes(folder / "out.txt", earlier);
+        std::vector<std::string> args = {c.command};
+        for (const std::string& input : c.inputs) {
+            args.push_back(folder / input);
+        }
+        args.insert(args.end(), {"-o", folder / "out.txt"});
+        const CRun run = RunCommand(args, folder.Path(), false, &interrupted);
+        EXPECT_EQ(run.status, kExitCancelled) << c.command;
+        EXPECT_EQ(run.out, "") << c.command;
+        EXPECT_EQ(run.err, "Cancelled\n") << c.command;
+        EXPECT_EQ(test::ReadBytes(folder / "out.txt"), earlier) << c.command;
+    }
+}
+
+TEST(CommandsTest, GenerateGivenTheCaptureFolderUsesItsCaptureRoot) {
+    CTempDir folder;
+    WriteLevel(folder / "a.phd", 1);
+    std::filesystem::create_directory(folder / "cap");
+    ASSERT_EQ(RunCommand({"capture", folder / "a.phd", "--into", folder / "cap"}).status,
+              kExitSucceeded);
+    const CRun run = RunCommand({"generate", folder / "cap"}, folder.Path());
+    EXPECT_EQ(run.status, kExitSucceeded) << run.err;
+    EXPECT_EQ(run.out, "File generated: 0 groups of 0 regions in " + folder / "equiv.txt" +
+                           "; from the capture root " + folder / "cap/Capture" + ", as " +
+                           folder / "cap" + " holds no page folder\n");
+}
+
+TEST(CommandsTest, ListIntoTheMappingFileOfItsPackIsRefusedAndTheFileKept) {
+    CTempDir folder;
+    const std::string mapping = "ORVELT TEXTURE MAPPING\r\nROOT: .\\\r\n";
+    test::WriteBytes(folder / "pack/mapping.txt", mapping);
+    const CRun run =
+        RunCommand({"list", folder / "pack", "-o", folder / "pack/mapping.txt"}, folder.Path());
+    EXPECT_EQ(run.status, kExitFailed);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Output file is one of the texture pack's files: " +
+                           folder / "pack/mapping.txt" + "; choose another output file\n");
+    EXPECT_EQ(test::ReadBytes(folder / "pack/mapping.txt"), mapping);
+    EXPECT_EQ(ListFilesRecursive(folder.Path()), std::vector<std::string>{"pack/mapping.txt"});
 }
 
 TEST(CommandsTest, InvalidMappingFileEndsTheCommandWithAFailure) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <sstream>
 
 namespace ostrake {
@@ -15,6 +16,25 @@ TEST(ConsoleUiTest, ResultsGoToStandardOutputAndFailuresToStandardError) {
     EXPECT_EQ(out.str(), "File generated\n");
     EXPECT_EQ(err.str(), "Cannot open file\n");
     EXPECT_EQ(ui.FailureCount(), 1);
+}
+
+TEST(ConsoleUiTest, ResultAboutAWrittenFileIsPrintedAsItsText) {
+    std::ostringstream out, err;
+    CConsoleUi ui(out, err, false, "", "/work");
+    ui.ShowResult("File generated: 1 group of 2 regions in /work/equiv.txt", "/work/equiv.txt");
+    EXPECT_EQ(out.str(), "File generated: 1 group of 2 regions in /work/equiv.txt\n");
+    EXPECT_EQ(err.str(), "");
+}
+
+TEST(ConsoleUiTest, CancelledOnceTheInterruptFlagIsSet) {
+    std::ostringstream out, err;
+    std::atomic<bool> interrupted{false};
+    CConsoleUi ui(out, err, false, "", "/work", &interrupted);
+    EXPECT_FALSE(ui.IsCancelled());
+    interrupted = true;
+    EXPECT_TRUE(ui.IsCancelled());
+    CConsoleUi never(out, err, false, "", "/work");
+    EXPECT_FALSE(never.IsCancelled());
 }
 
 TEST(ConsoleUiTest, OutputFileIsTheOptionElseTheDefaultNameInTheCurrentFolder) {

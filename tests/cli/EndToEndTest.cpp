@@ -2,12 +2,14 @@
 // statuses.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -32,39 +34,77 @@ struct CRun {
     std::string err;
 };
 
-// Runs the executable with args in workingFolder, standard input empty, both output streams
-// captured into files (so neither is a terminal).
-CRun RunOstrake(std::vector<std::string> args, const std::string& workingFolder) {
-    CTempDir streams;
-    const std::string outPath = streams / "out";
-    const std::string errPath = streams / "err";
-    args.insert(args.begin(), OSTRAKE_EXECUTABLE);
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || chdir(workingFolder.c_str()) != 0 || dup2(in, 0) < 0 ||
-            dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-            _exit(126);
+// The executable started with args in workingFolder, standard input empty, both output
+// streams going into files (so neither is a terminal).
+class CChild {
+public:
+    CChild(std::vector<std::string> args, const std::string& workingFolder)
+        : m_outPath(m_streams / "out"), m_errPath(m_streams / "err") {
+        args.insert(args.begin(), OSTRAKE_EXECUTABLE);
+        std::vector<char*> argv;
+        for (std::string& arg : args) {
+            argv.push_back(arg.data());
         }
-        execv(argv[0], argv.data());
-        _exit(127);
+        argv.push_back(nullptr);
+        m_pid = fork();
+        if (m_pid == 0) {
+            const int in = open("/dev/null", O_RDONLY);
+            const int out = open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            if (in < 0 || out < 0 || err < 0 || chdir(workingFolder.c_str()) != 0 ||
+                dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
+                _exit(126);
+            }
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
     }
-    CRun run;
-    int waitStatus = 0;
-    if (pid > 0 && waitpid(pid, &waitStatus, 0) == pid && WIFEXITED(waitStatus)) {
-        run.status = WEXITSTATUS(waitStatus);
+
+    pid_t Pid() const { return m_pid; }
+
+    // Waits for the end: its exit status (-1 when it ended otherwise) and its two streams.
+    CRun Wait() {
+        CRun run;
+        int waitStatus = 0;
+        if (m_pid > 0 && waitpid(m_pid, &waitStatus, 0) == m_pid && WIFEXITED(waitStatus)) {
+            run.status = WEXITSTATUS(waitStatus);
+        }
+        run.out = ReadBytes(m_outPath);
+        run.err = ReadBytes(m_errPath);
+        return run;
     }
-    run.out = ReadBytes(outPath);
-    run.err = ReadBytes(errPath);
-    return run;
+
+private:
+    CTempDir m_streams;
+    std::string m_outPath;
+    std::string m_errPath;
+    pid_t m_pid = -1;
+};
+
+CRun RunOstrake(std::vector<std::string> args, const std::string& workingFolder) {
+    return CChild(std::move(args), workingFolder).Wait();
+}
+
+// True once the process has a handler of its own for SIGINT (Linux: the caught-signals mask
+// in /proc), false when it ended or did not get one in time.
+bool WaitForInterruptHandler(pid_t pid) {
+    for (int attempt = 0; attempt < 10000; ++attempt) {
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        if (!status) {
+            return false;
+        }
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigCgt:", 0) == 0) {
+                const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+                if ((mask >> (SIGINT - 1)) & 1) {
+                    return true;
+                }
+            }
+        }
+        usleep(1000);
+    }
+    return false;
 }
 
 // The page key of a tile whose 65536 bytes all equal fill.
@@ -123,7 +163,7 @@ TEST(EndToEndTest, CaptureTwoLevelsThenGenerateJoinCheckAndList) {
     const std::string& high = std::max(key1, key2);
     run = RunOstrake({"generate", "cap/Capture"}, work.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "File generated\n");
+    EXPECT_EQ(run.out, "File generated: 1 group of 2 regions in " + work / "equiv.txt" + "\n");
     const std::string equiv = CrLf({"ORVELT TEXTURE EQUIV", "", "BeginEquiv", low + "\\" + region,
                                     high + "\\" + region, "EndEquiv"});
     EXPECT_EQ(ReadBytes(work / "equiv.txt"), equiv);
@@ -133,7 +173,7 @@ TEST(EndToEndTest, CaptureTwoLevelsThenGenerateJoinCheckAndList) {
                                         "PAGE\\(0--8)(0--8)", "EndEquiv"}));
     run = RunOstrake({"join", "equiv.txt", "more.txt", "-o", "joined.txt"}, work.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "File generated\n");
+    EXPECT_EQ(run.out, "File generated: 1 group of 3 entries in joined.txt\n");
     EXPECT_EQ(ReadBytes(work / "joined.txt"),
               CrLf({"ORVELT TEXTURE EQUIV", "", "BeginEquiv", low + "\\" + region,
                     high + "\\" + region, "PAGE\\(0--8)(0--8)", "EndEquiv"}));
@@ -146,7 +186,10 @@ TEST(EndToEndTest, CaptureTwoLevelsThenGenerateJoinCheckAndList) {
     const std::string highFile = root + "/" + high + "/" + region + ".bmp";
     run = RunOstrake({"check", root}, work.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Log file written\n");
+    EXPECT_EQ(run.out,
+              "Log file written: 2 rectangles are supplied more than once; 2 pages "
+              "checked, log in " +
+                  work / "repeats.log" + "\n");
     EXPECT_EQ(ReadBytes(work / "repeats.log"),
               CrLf({"Repeat analysis for " + root, "", low + "\\" + region, "    -> " + lowFile,
                     "    -> " + highFile, "", high + "\\" + region, "    -> " + highFile,
@@ -155,7 +198,7 @@ TEST(EndToEndTest, CaptureTwoLevelsThenGenerateJoinCheckAndList) {
     fs::create_directory(work / "listing");
     run = RunOstrake({"list", root, "--output", "listing/texture.txt"}, work.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "List file written\n");
+    EXPECT_EQ(run.out, "List file written: 4 textures of 2 pages in listing/texture.txt\n");
     EXPECT_FALSE(FileExists(work / "texture.log"));
     const std::string lowRel = low + "/" + region + ".bmp";
     const std::string highRel = high + "/" + region + ".bmp";
@@ -184,11 +227,18 @@ TEST(EndToEndTest, BadInputsGiveAMessageAndTheirExitStatusAndWriteNothing) {
         {"missing capture root", {"generate", "nowhere"}, 1, "Capture root not found: nowhere"},
         {"missing pack folder", {"check", "nowhere"}, 1, "Texture pack folder not found: nowhere"},
         {"missing pack to list", {"list", "nowhere"}, 1, "Texture pack folder not found: nowhere"},
-        {"missing equivalence file", {"join", "none.txt", "a.phd"}, 1, "Cannot open file"},
+        {"missing equivalence file",
+         {"join", "none.txt", "a.phd"},
+         1,
+         "Cannot open file (File 1): none.txt"},
         {"not an equivalence file",
          {"join", "notes.phd", "notes.phd"},
          1,
-         "Not an equivalence file"},
+         "Not an equivalence file (File 1): notes.phd"},
+        {"folder that is no capture root",
+         {"generate", "cap"},
+         1,
+         "Not a capture root: cap holds no page folder and no Capture folder"},
         {"bad option", {"generate", "--sorted", "cap"}, 2, "--sorted"},
         {"missing option", {"capture", "a.phd"}, 2, "--into is required"},
         {"no such command", {"pack", "cap"}, 2, "A subcommand is required"},
@@ -207,6 +257,40 @@ TEST(EndToEndTest, BadInputsGiveAMessageAndTheirExitStatusAndWriteNothing) {
         EXPECT_TRUE(fs::is_empty(work / "cap")) << c.name;
         EXPECT_FALSE(fs::exists(work / "nowhere")) << c.name;
     }
+}
+
+TEST(EndToEndTest, InterruptStopsAJoinWithStatus130AndKeepsTheEarlierOutput) {
+    if (!fs::exists("/proc/self/status")) {
+        GTEST_SKIP() << "needs /proc to see when the interrupt handler is in place";
+    }
+    // An input large enough that reading it outlasts the time to see the handler and signal;
+    // should the join still end first, a larger one is tried.
+    for (int groups = 200000; groups <= 800000; groups *= 2) {
+        CTempDir work;
+        std::string text = "ORVELT TEXTURE EQUIV\r\n";
+        for (int g = 0; g < groups; ++g) {
+            const std::string page = std::to_string(g);
+            text += "BeginEquiv\r\n" + page + "\\(0--8)(0--8)\r\n" + page +
+                    "\\(8--16)(0--8)\r\nEndEquiv\r\n";
+        }
+        WriteBytes(work / "big.txt", text);
+        WriteBytes(work / "out.txt", "an earlier output\r\n");
+        CChild child({"join", "big.txt", "big.txt", "-o", "out.txt"}, work.Path());
+        ASSERT_TRUE(WaitForInterruptHandler(child.Pid()));
+        kill(child.Pid(), SIGINT);
+        const CRun run = child.Wait();
+        if (run.status == 0) {
+            continue;  // it ended before the signal arrived
+        }
+        EXPECT_EQ(run.status, 130);
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "Cancelled\n");
+        EXPECT_EQ(ReadBytes(work / "out.txt"), "an earlier output\r\n");
+        EXPECT_EQ(ListFilesRecursive(work.Path()),
+                  (std::vector<std::string>{"big.txt", "out.txt"}));
+        return;
+    }
+    FAIL() << "every join ended before the interrupt arrived";
 }
 
 TEST(EndToEndTest, VersionAndHelpNeedNoDisplay) {

@@ -86,7 +86,8 @@ TEST_F(EndToEndTest, RunWritesTheEquivalenceFileOfIdenticalRegions) {
     Press("Generate", {{"captureFolder", m_temp / "Capture"}}, "run");
 
     EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"equiv.txt"});
-    EXPECT_EQ(m_dialogs.m_messages, Texts{"File generated"});
+    EXPECT_EQ(m_dialogs.m_messages,
+              Texts{"File generated: 1 group of 2 regions in " + m_temp / "equiv.txt"});
     EXPECT_EQ(ReadBytes(m_temp / "equiv.txt"),
               CrLf({"ORVELT TEXTURE EQUIV", "", "BeginEquiv", kA + "\\(0--2)(0--2)",
                     kB + "\\(0--2)(0--2)", "EndEquiv"}));
@@ -102,7 +103,8 @@ TEST_F(EndToEndTest, JoinWritesTheUnitedGroups) {
     Press("Join", {{"file1", m_temp / "1.txt"}, {"file2", m_temp / "2.txt"}}, "join");
 
     EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"newequiv.txt"});
-    EXPECT_EQ(m_dialogs.m_messages, Texts{"File generated"});
+    EXPECT_EQ(m_dialogs.m_messages,
+              Texts{"File generated: 1 group of 3 entries in " + m_temp / "newequiv.txt"});
     EXPECT_EQ(ReadBytes(m_temp / "newequiv.txt"),
               CrLf({"ORVELT TEXTURE EQUIV", "", "BeginEquiv", "c", "a", "b", "EndEquiv"}));
 }
@@ -116,7 +118,10 @@ TEST_F(EndToEndTest, CheckWritesTheRepeatsLog) {
     Press("Check", {{"texturesFolder", pack.Path()}}, "check");
 
     EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"repeats.log"});
-    EXPECT_EQ(m_dialogs.m_messages, Texts{"Log file written"});
+    EXPECT_EQ(m_dialogs.m_messages,
+              Texts{"Log file written: 1 rectangle is supplied more than once; 1 page checked, "
+                    "log in " +
+                    m_temp / "repeats.log"});
     EXPECT_EQ(ReadBytes(m_temp / "repeats.log"),
               CrLf({"Repeat analysis for " + pack.Path(), "", kA + "\\(0--8)(0--8)",
                     "    -> " + pack / kA + "/(0--8)(0--8).bmp",
@@ -131,7 +136,8 @@ TEST_F(EndToEndTest, ListWritesTheTextureLog) {
     Press("List", {{"texturesFolder", pack.Path()}}, "list");
 
     EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"texture.log"});
-    EXPECT_EQ(m_dialogs.m_messages, Texts{"List file written"});
+    EXPECT_EQ(m_dialogs.m_messages,
+              Texts{"List file written: 1 texture of 1 page in " + m_temp / "texture.log"});
     EXPECT_EQ(ReadBytes(m_temp / "texture.log"),
               CrLf({"Textures defined in " + pack.Path(), "",
                     kA + "(0--8)(0--8) \"" + kA + "/(0--8)(0--8).bmp\"", "", "End"}));

@@ -224,30 +224,29 @@ TEST(FaultTest, CaptureWithAWriteFailingPartWayEndsIncompleteAndLosesNoRegion) {
     }
 }
 
-// The output of Generate and Join replaces a file of the user's only once it is complete, so
-// Join may write over one of its inputs; Check and List write their logs in place.
+// The output of every operation replaces a file of the user's only once it is complete, so
+// Join may write over one of its inputs and an earlier log survives a failing disk.
 TEST(FaultTest, OutputWriteFailingPartWayEndsWithTheFailureMessageAndKeepsTheInputs) {
     static const struct {
         const char* name;
         OperationStatus (*run)(const CCapturedFolder&, CUserInteraction&);
-        const char* output;  // below the temporary folder
-        const char* message;
-        bool outputKept;  // the earlier output file is still there, unchanged
+        const char* output;   // below the temporary folder
+        const char* message;  // followed by the output path
     } cases[] = {
         {"Generate",
          [](const CCapturedFolder& f, CUserInteraction& ui) { return RunGenerate(f.Root(), ui); },
-         "out/equiv.txt", "File generation failed", true},
+         "out/equiv.txt", "File generation failed: could not write "},
         {"Join into its first input",
          [](const CCapturedFolder& f, CUserInteraction& ui) {
              return RunJoin(f.dir / "out/equiv.txt", f.dir / "out/more.txt", ui);
          },
-         "out/equiv.txt", "File generation failed", true},
+         "out/equiv.txt", "File generation failed: could not write "},
         {"Check",
          [](const CCapturedFolder& f, CUserInteraction& ui) { return RunCheck(f.Root(), ui); },
-         "out/repeats.log", "Could not write file for output", false},
+         "out/repeats.log", "Could not write file for output: "},
         {"List",
          [](const CCapturedFolder& f, CUserInteraction& ui) { return RunList(f.Root(), ui); },
-         "out/texture.log", "Could not write file for output", false},
+         "out/texture.log", "Could not write file for output: "},
     };
     for (const auto& c : cases) {
         CCapturedFolder folder;
@@ -268,15 +267,10 @@ TEST(FaultTest, OutputWriteFailingPartWayEndsWithTheFailureMessageAndKeepsTheInp
             status = c.run(folder, ui);
         }
         EXPECT_EQ(status, OperationStatus::Failed) << c.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message}) << c.name;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message + folder.dir / c.output})
+            << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
-        CSnapshot expected = before;
-        if (!c.outputKept) {
-            expected.erase(c.output);
-        }
-        CSnapshot after = test::Snapshot(folder.dir.Path());
-        after.erase(c.outputKept ? "" : c.output);
-        EXPECT_TRUE(after == expected) << c.name;
+        EXPECT_TRUE(test::Snapshot(folder.dir.Path()) == before) << c.name;
     }
 }
 
