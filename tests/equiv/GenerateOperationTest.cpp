@@ -321,26 +321,31 @@ private:
     std::string m_folder;
 };
 
-TEST(GenerateOperationTest, CaptureRootThatCannotBeReadFailsAndWritesNothing) {
+TEST(GenerateOperationTest, CaptureRootThatCannotBeListedFailsBeforeThePrompt) {
     CTempDir dir;
     WriteBytes(dir / "Capture/P/(0--2)(0--2).bmp", Bitmap8(2, 2, 0x010203));
-    const std::string expected = "Capture root cannot be read: " + dir / "Capture";
-    {
-        CUnlistableFolder unlistable(dir / "Capture");
-        CScopedFileSystem scoped(unlistable);
-        CRecordingUi ui(dir / "equiv.txt");
-        EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Failed);
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{expected});
-        EXPECT_TRUE(ui.m_prompts.empty());
-    }
+    CUnlistableFolder unlistable(dir / "Capture");
+    CScopedFileSystem scoped(unlistable);
+    CRecordingUi ui(dir / "equiv.txt");
+    EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages,
+              std::vector<std::string>{"Capture root cannot be read: " + dir / "Capture"});
+    EXPECT_TRUE(ui.m_prompts.empty());
+    EXPECT_FALSE(test::FileExists(dir / "equiv.txt"));
+}
+
+TEST(GenerateOperationTest, CaptureRootWithoutReadPermissionFailsAndWritesNothing) {
     if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not stop root; the substituted file system covers it";
+        GTEST_SKIP() << "permissions do not stop root; the test above covers the path";
     }
+    CTempDir dir;
+    WriteBytes(dir / "Capture/P/(0--2)(0--2).bmp", Bitmap8(2, 2, 0x010203));
     std::filesystem::permissions(
         dir / "Capture", std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
     CRecordingUi ui(dir / "equiv.txt");
     EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Failed);
-    EXPECT_EQ(ui.m_messages, std::vector<std::string>{expected});
+    EXPECT_EQ(ui.m_messages,
+              std::vector<std::string>{"Capture root cannot be read: " + dir / "Capture"});
     EXPECT_FALSE(test::FileExists(dir / "equiv.txt"));
 }
 
