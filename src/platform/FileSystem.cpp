@@ -1,114 +1,508 @@
 #include "platform/FileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <random>
+#include <set>
+
+#include "platform/Path.h"
 
 namespace ostrake {
+
+const char kTemporaryPrefix[] = ".~ostrake.";
+
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
-using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
+constexpr std::size_t kFirstFill = 16 * 1024;   // a small image in one read, a magic test cheap
+constexpr std::size_t kLaterFill = 256 * 1024;  // the rest of a larger file in few reads
+constexpr std::size_t kWriteBuffer = 64 * 1024;
 
-class CStdReadFile : public CReadFile {
+// Closes a descriptor on destruction.
+class CFd {
 public:
-    explicit CStdReadFile(FilePtr file) : m_file(std::move(file)) {
-        struct stat info {};
-        if (fstat(fileno(m_file.get()), &info) == 0 && S_ISREG(info.st_mode)) {
-            m_size = static_cast<std::int64_t>(info.st_size);
-        }
+    explicit CFd(int fd = -1) : m_fd(fd) {}
+    ~CFd() { Reset(); }
+    CFd(const CFd&) = delete;
+    CFd& operator=(const CFd&) = delete;
+    int Get() const { return m_fd; }
+    // Gives up ownership: the descriptor is no longer closed here.
+    int Release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
     }
+    bool IsOpen() const { return m_fd >= 0; }
+    // Closes now; false when the close reported an error (a write that did not reach the disk).
+    bool Reset() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd < 0 || close(fd) == 0;
+    }
+
+private:
+    int m_fd;
+};
+
+// A regular file read through pread on its own position, with a buffer so that the many small
+// reads and seeks of the readers cost no system call within it.
+class CFdReadFile : public CReadFile {
+public:
+    CFdReadFile(int fd, std::int64_t size) : m_fd(fd), m_size(size) {}
+
     std::size_t Read(void* buffer, std::size_t size) override {
-        return size == 0 ? 0 : std::fread(buffer, 1, size, m_file.get());
+        char* out = static_cast<char*>(buffer);
+        std::size_t done = 0;
+        while (done < size) {
+            if (m_position >= m_bufferStart &&
+                m_position < m_bufferStart + static_cast<std::int64_t>(m_buffer.size())) {
+                const std::size_t offset = static_cast<std::size_t>(m_position - m_bufferStart);
+                const std::size_t count = std::min(size - done, m_buffer.size() - offset);
+                std::memcpy(out + done, m_buffer.data() + offset, count);
+                done += count;
+                m_position += static_cast<std::int64_t>(count);
+                continue;
+            }
+            if (m_size >= 0 && m_position >= m_size) {
+                break;
+            }
+            const std::size_t wanted = size - done;
+            if (wanted >= kLaterFill) {
+                const std::size_t got = ReadAt(out + done, wanted, m_position);
+                done += got;
+                m_position += static_cast<std::int64_t>(got);
+                break;
+            }
+            if (!Fill()) {
+                break;
+            }
+        }
+        return done;
     }
     bool Seek(std::int64_t position) override {
         if (position < 0) {
             return false;
         }
-        return fseeko(m_file.get(), static_cast<off_t>(position), SEEK_SET) == 0;
+        m_position = position;
+        return true;
     }
-    std::int64_t Tell() const override { return static_cast<std::int64_t>(ftello(m_file.get())); }
+    std::int64_t Tell() const override { return m_position; }
     std::int64_t Size() const override { return m_size; }
 
 private:
-    FilePtr m_file;
-    std::int64_t m_size = -1;
-};
-
-class CStdWriteFile : public CWriteFile {
-public:
-    CStdWriteFile(FilePtr file, WriteMode mode) : m_file(std::move(file)), m_mode(mode) {}
-    ~CStdWriteFile() override { Close(); }
-
-    bool Write(const void* data, std::size_t size) override {
-        if (!m_file) {
-            return false;
-        }
-        const char* bytes = static_cast<const char*>(data);
-        if (m_mode == WriteMode::Binary) {
-            return Put(bytes, size);
-        }
-        std::size_t start = 0;
-        for (std::size_t i = 0; i < size; ++i) {
-            if (bytes[i] == '\n') {
-                if (!Put(bytes + start, i - start) || !Put("\r\n", 2)) {
-                    return false;
-                }
-                start = i + 1;
+    // Reads up to size bytes at position, as many as there are; 0 at the end or on error.
+    std::size_t ReadAt(char* out, std::size_t size, std::int64_t position) {
+        std::size_t done = 0;
+        while (done < size) {
+            const ssize_t got = pread(m_fd.Get(), out + done, size - done,
+                                      static_cast<off_t>(position) + static_cast<off_t>(done));
+            if (got < 0 && errno == EINTR) {
+                continue;
+            }
+            if (got <= 0) {
+                break;
+            }
+            done += static_cast<std::size_t>(got);
+            if (m_size >= 0 && position + static_cast<std::int64_t>(done) >= m_size) {
+                break;  // the known end: no further call to learn it
             }
         }
-        return Put(bytes + start, size - start);
+        return done;
+    }
+    bool Fill() {
+        std::size_t fill = m_fills++ == 0 ? kFirstFill : kLaterFill;
+        if (m_size >= 0) {
+            fill = std::min<std::size_t>(fill, static_cast<std::size_t>(m_size - m_position));
+        }
+        m_buffer.resize(fill);
+        m_bufferStart = m_position;
+        m_buffer.resize(ReadAt(m_buffer.data(), fill, m_position));
+        return !m_buffer.empty();
     }
 
-    bool Close() override {
-        if (!m_file) {
+    CFd m_fd;
+    std::int64_t m_size;
+    std::int64_t m_position = 0;
+    std::vector<char> m_buffer;
+    std::int64_t m_bufferStart = 0;
+    int m_fills = 0;
+};
+
+// Buffered writing to a descriptor, text mode turning "\n" into "\r\n". A descriptor opened
+// without blocking (a FIFO) is waited on when full rather than failed.
+class CFdWriter {
+public:
+    explicit CFdWriter(WriteMode mode) : m_mode(mode) { m_buffer.reserve(kWriteBuffer); }
+
+    bool Write(int fd, const void* data, std::size_t size) {
+        const char* bytes = static_cast<const char*>(data);
+        if (m_mode == WriteMode::Binary) {
+            if (m_buffer.size() + size > kWriteBuffer) {
+                Flush(fd);
+                if (size >= kWriteBuffer) {
+                    return Put(fd, bytes, size);
+                }
+            }
+            m_buffer.append(bytes, size);
             return m_ok;
         }
-        std::FILE* file = m_file.release();
-        if (std::fclose(file) != 0) {
-            m_ok = false;
+        for (std::size_t i = 0; i < size; ++i) {
+            if (bytes[i] == '\n') {
+                m_buffer += '\r';
+            }
+            m_buffer += bytes[i];
+            if (m_buffer.size() >= kWriteBuffer) {
+                Flush(fd);
+            }
         }
         return m_ok;
+    }
+    bool Flush(int fd) {
+        if (!m_buffer.empty()) {
+            Put(fd, m_buffer.data(), m_buffer.size());
+            m_buffer.clear();
+        }
+        return m_ok;
+    }
+    bool IsOk() const { return m_ok; }
+
+private:
+    bool Put(int fd, const char* bytes, std::size_t size) {
+        while (m_ok && size > 0) {
+            const ssize_t put = write(fd, bytes, size);
+            if (put < 0 && errno == EINTR) {
+                continue;
+            }
+            if (put < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+                pollfd wait{fd, POLLOUT, 0};
+                if (poll(&wait, 1, -1) < 0 && errno != EINTR) {
+                    m_ok = false;
+                }
+                continue;
+            }
+            if (put <= 0) {
+                m_ok = false;
+                break;
+            }
+            bytes += put;
+            size -= static_cast<std::size_t>(put);
+        }
+        return m_ok;
+    }
+
+    WriteMode m_mode;
+    std::string m_buffer;
+    bool m_ok = true;
+};
+
+class CFdWriteFile : public CWriteFile {
+public:
+    CFdWriteFile(int fd, WriteMode mode) : m_fd(fd), m_writer(mode) {}
+    ~CFdWriteFile() override { Close(); }
+
+    bool Write(const void* data, std::size_t size) override {
+        return m_fd.IsOpen() && m_writer.Write(m_fd.Get(), data, size);
+    }
+    bool Close() override {
+        if (m_fd.IsOpen()) {
+            m_writer.Flush(m_fd.Get());
+            m_closed = m_fd.Reset();
+        }
+        return m_writer.IsOk() && m_closed;
     }
 
 private:
-    bool Put(const char* bytes, std::size_t size) {
-        if (size != 0 && std::fwrite(bytes, 1, size, m_file.get()) != size) {
-            m_ok = false;
+    CFd m_fd;
+    CFdWriter m_writer;
+    bool m_closed = true;
+};
+
+// The folder part of path (".": none) and the name after it.
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t separator = path.rfind(kPathSeparator);
+    if (separator == std::string::npos) {
+        folder = ".";
+        name = path;
+        return;
+    }
+    folder = separator == 0 ? std::string(1, kPathSeparator) : path.substr(0, separator);
+    name = path.substr(separator + 1);
+}
+
+// A fresh hidden name ".~ostrake.PID.XXXXXX", short whatever the target's name.
+std::string TemporaryName() {
+    static const char kLetters[] = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+    static std::mutex mutex;
+    static std::mt19937 random{std::random_device{}()};
+    std::string name = kTemporaryPrefix + std::to_string(getpid()) + ".";
+    std::lock_guard<std::mutex> lock(mutex);
+    for (int i = 0; i < 6; ++i) {
+        name += kLetters[random() % (sizeof kLetters - 1)];
+    }
+    return name;
+}
+
+// The process that made a temporary file of this name, or 0 when it is no such name.
+pid_t TemporaryOwner(const std::string& name) {
+    const std::size_t prefix = sizeof kTemporaryPrefix - 1;
+    if (name.compare(0, prefix, kTemporaryPrefix) != 0) {
+        return 0;
+    }
+    const std::size_t dot = name.find('.', prefix);
+    if (dot == std::string::npos || dot == prefix || dot - prefix > 10 ||
+        name.find_first_not_of("0123456789", prefix) != dot) {
+        return 0;
+    }
+    return static_cast<pid_t>(std::strtol(name.c_str() + prefix, nullptr, 10));
+}
+
+// Removes the temporary files of runs that have ended (killed ones) from folder, once per
+// folder and process: the hidden files of systems without unnamed files, and the one a kill
+// between naming an unnamed file and renaming it over its target leaves. Files of running
+// processes are left alone.
+void RemoveLeftovers(const std::string& folder) {
+    static std::mutex mutex;
+    static std::set<std::string> done;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!done.insert(folder).second) {
+            return;
         }
-        return m_ok;
+    }
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), &closedir);
+    if (!dir) {
+        return;
+    }
+    while (const dirent* item = readdir(dir.get())) {
+        const pid_t owner = TemporaryOwner(item->d_name);
+        if (owner > 0 && owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH) {
+            unlinkat(dirfd(dir.get()), item->d_name, 0);
+        }
+    }
+}
+
+// A pending file on this platform. An unnamed file (O_TMPFILE) in the target's folder where
+// the file system has them: a kill leaves nothing. Otherwise a hidden file of a unique name
+// whose leftovers the next run in the folder removes. A target that is a device or FIFO is
+// written directly; nothing is renamed then.
+class CPosixPendingFile : public CPendingFile {
+public:
+    // How the bytes reach the target.
+    enum class Kind { Unnamed, Named, Direct };
+
+    CPosixPendingFile(int fd, Kind kind, std::string path, std::string temporary, bool existed,
+                      WriteMode mode)
+        : m_fd(fd),
+          m_kind(kind),
+          m_path(std::move(path)),
+          m_temporary(std::move(temporary)),
+          m_existed(existed),
+          m_writer(mode) {}
+    ~CPosixPendingFile() override {
+        m_fd.Reset();
+        if (!m_committed && m_kind == Kind::Named) {
+            unlink(m_temporary.c_str());
+        }
     }
 
-    FilePtr m_file;
-    WriteMode m_mode;
-    bool m_ok = true;
+    bool Write(const void* data, std::size_t size) override {
+        return m_writer.Write(m_fd.Get(), data, size);
+    }
+
+    bool Commit() override {
+        if (!m_writer.Flush(m_fd.Get())) {
+            return false;
+        }
+        switch (m_kind) {
+            case Kind::Direct:
+                m_committed = m_fd.Reset();
+                return m_committed;
+            case Kind::Named:
+                if (!m_fd.Reset()) {
+                    return false;
+                }
+                m_committed = rename(m_temporary.c_str(), m_path.c_str()) == 0;
+                return m_committed;
+            case Kind::Unnamed:
+                m_committed = CommitUnnamed() && m_fd.Reset();
+                return m_committed;
+        }
+        return false;
+    }
+
+private:
+    // Gives the unnamed file a name: the target's at once when there was none, else a hidden
+    // one that is then renamed over the target.
+    bool CommitUnnamed() {
+        if (!m_existed && Link(m_path)) {
+            return true;
+        }
+        std::string folder;
+        std::string name;
+        SplitPath(m_path, folder, name);
+        for (int attempt = 0; attempt < 16; ++attempt) {
+            const std::string temporary = JoinPath(folder, TemporaryName());
+            if (!Link(temporary)) {
+                if (errno == EEXIST) {
+                    continue;
+                }
+                return false;
+            }
+            if (rename(temporary.c_str(), m_path.c_str()) == 0) {
+                return true;
+            }
+            unlink(temporary.c_str());
+            return false;
+        }
+        return false;
+    }
+    bool Link(const std::string& name) {
+        char self[64];
+        std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd.Get());
+        if (linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return true;
+        }
+        const int error = errno;
+        if (error == EEXIST) {
+            return false;
+        }
+        // Without /proc mounted: the direct form, which needs more privilege.
+        const bool linked = linkat(m_fd.Get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
+        if (!linked) {
+            errno = error;
+        }
+        return linked;
+    }
+
+    CFd m_fd;
+    Kind m_kind;
+    std::string m_path;
+    std::string m_temporary;
+    bool m_existed;
+    CFdWriter m_writer;
+    bool m_committed = false;
+};
+
+// The default pending file, made of a file system's own calls.
+class CComposedPendingFile : public CPendingFile {
+public:
+    CComposedPendingFile(CFileSystem& fileSystem, std::string path, std::string temporary,
+                         std::unique_ptr<CWriteFile> file)
+        : m_fileSystem(fileSystem),
+          m_path(std::move(path)),
+          m_temporary(std::move(temporary)),
+          m_file(std::move(file)) {}
+    ~CComposedPendingFile() override {
+        if (!m_committed) {
+            m_file.reset();
+            m_fileSystem.DeleteFile(m_temporary);
+        }
+    }
+    bool Write(const void* data, std::size_t size) override {
+        m_written = m_written && m_file->Write(data, size);
+        return m_written;
+    }
+    bool Commit() override {
+        m_written = m_file && m_file->Close() && m_written;
+        m_file.reset();
+        m_committed = m_written && m_fileSystem.RenameFile(m_temporary, m_path);
+        return m_committed;
+    }
+
+private:
+    CFileSystem& m_fileSystem;
+    std::string m_path;
+    std::string m_temporary;
+    std::unique_ptr<CWriteFile> m_file;
+    bool m_written = true;
+    bool m_committed = false;
 };
 
 class CPosixFileSystem : public CFileSystem {
 public:
     std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
-        FilePtr file(std::fopen(path.c_str(), "rb"));
-        if (!file) {
+        CFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        struct stat info {};
+        if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0) {
             return nullptr;
         }
-        return std::make_unique<CStdReadFile>(std::move(file));
+        if (!S_ISREG(info.st_mode)) {
+            errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+            return nullptr;
+        }
+        return std::make_unique<CFdReadFile>(fd.Release(), static_cast<std::int64_t>(info.st_size));
     }
 
     std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
-        if (path.empty() || IsFolder(path)) {
+        // Without blocking: a FIFO with no reader fails at once instead of waiting for one.
+        const int fd =
+            open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+        if (fd < 0) {
             return nullptr;
         }
-        FilePtr file(std::fopen(path.c_str(), "wb"));
-        if (!file) {
+        return std::make_unique<CFdWriteFile>(fd, mode);
+    }
+
+    std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode) override {
+        using Kind = CPosixPendingFile::Kind;
+        struct stat target {};
+        const bool existed = !path.empty() && lstat(path.c_str(), &target) == 0;
+        if (path.empty() || (!existed && errno != ENOENT)) {
             return nullptr;
         }
-        return std::make_unique<CStdWriteFile>(std::move(file), mode);
+        if (existed && (S_ISLNK(target.st_mode) || S_ISDIR(target.st_mode))) {
+            errno = S_ISDIR(target.st_mode) ? EISDIR : ELOOP;
+            return nullptr;  // a symbolic link is never written through
+        }
+        if (existed && !S_ISREG(target.st_mode)) {
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0) {
+                return nullptr;
+            }
+            return std::make_unique<CPosixPendingFile>(fd, Kind::Direct, path, "", existed, mode);
+        }
+        std::string folder;
+        std::string name;
+        SplitPath(path, folder, name);
+        RemoveLeftovers(folder);
+        Kind kind = Kind::Unnamed;
+        std::string temporary;
+        int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+                return nullptr;
+            }
+            kind = Kind::Named;
+            for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
+                temporary = JoinPath(folder, TemporaryName());
+                fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                if (fd < 0 && errno != EEXIST) {
+                    return nullptr;
+                }
+            }
+            if (fd < 0) {
+                return nullptr;
+            }
+        }
+        if (existed) {
+            // The replacement keeps the target's permissions and, where allowed, its owner.
+            fchmod(fd, target.st_mode & 07777);
+            if (target.st_uid != geteuid() || target.st_gid != getegid()) {
+                static_cast<void>(fchown(fd, target.st_uid, target.st_gid));
+            }
+        }
+        return std::make_unique<CPosixPendingFile>(fd, kind, path, temporary, existed, mode);
     }
 
     bool CreateFolder(const std::string& path) override {
@@ -121,10 +515,7 @@ public:
     }
 
     bool DeleteFile(const std::string& path) override {
-        if (IsFolder(path)) {
-            return false;
-        }
-        return unlink(path.c_str()) == 0;
+        return unlink(path.c_str()) == 0;  // a folder is refused (EISDIR)
     }
 
     bool RenameFile(const std::string& from, const std::string& to) override {
@@ -137,19 +528,24 @@ public:
         if (!dir) {
             return false;
         }
-        const std::string prefix = path.empty() || path.back() == '/' ? path : path + "/";
         while (const dirent* item = readdir(dir.get())) {
-            const std::string name = item->d_name;
-            if (name == "." || name == "..") {
+            const char* name = item->d_name;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
                 continue;
             }
             CFolderEntry entry;
             entry.name = name;
-            if (item->d_type == DT_DIR) {
-                entry.isDirectory = true;
-            } else if (item->d_type == DT_UNKNOWN || item->d_type == DT_LNK) {
-                entry.isDirectory = IsFolder(prefix + name);
+            unsigned char type = item->d_type;
+            if (type == DT_UNKNOWN || type == DT_LNK) {
+                struct stat info {};
+                type = fstatat(dirfd(dir.get()), name, &info, 0) != 0 ? DT_UNKNOWN
+                       : S_ISDIR(info.st_mode)                        ? DT_DIR
+                       : S_ISREG(info.st_mode)                        ? DT_REG
+                                                                      : DT_FIFO;
             }
+            entry.isDirectory = type == DT_DIR;
+            entry.isSpecial =
+                type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK;
             entries.push_back(std::move(entry));
         }
         std::sort(entries.begin(), entries.end(),
@@ -163,11 +559,46 @@ public:
         return stat(a.c_str(), &infoA) == 0 && stat(b.c_str(), &infoB) == 0 &&
                infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
     }
+
+    std::string UnreadableReason(const std::string& path) override {
+        struct stat info {};
+        if (stat(path.c_str(), &info) != 0) {
+            return errno == ENOENT || errno == ENOTDIR ? "" : std::strerror(errno);
+        }
+        if (S_ISDIR(info.st_mode)) {
+            std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), &closedir);
+            return dir ? "" : std::strerror(errno);
+        }
+        if (S_ISREG(info.st_mode)) {
+            CFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+            return fd.IsOpen() ? "" : std::strerror(errno);
+        }
+        return "";
+    }
 };
 
 CFileSystem* g_pCurrent = nullptr;
 
 }  // namespace
+
+std::unique_ptr<CPendingFile> CFileSystem::OpenPending(const std::string& path, WriteMode mode) {
+    std::string folder;
+    std::string name;
+    SplitPath(path, folder, name);
+    if (path.empty() || name.empty()) {
+        return nullptr;
+    }
+    const std::string temporary = path.substr(0, path.size() - name.size()) + TemporaryName();
+    std::unique_ptr<CWriteFile> file = OpenWrite(temporary, mode);
+    if (!file) {
+        return nullptr;
+    }
+    return std::make_unique<CComposedPendingFile>(*this, path, temporary, std::move(file));
+}
+
+std::string CFileSystem::UnreadableReason(const std::string&) {
+    return "";
+}
 
 CFileSystem& GetRealFileSystem() {
     static CPosixFileSystem real;

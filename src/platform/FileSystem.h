@@ -39,17 +39,39 @@ public:
     virtual bool Close() = 0;
 };
 
+// A file written beside its target and put in the target's place only when complete (see
+// CReplacementFile for the rules). Destroying it without a successful Commit leaves the target
+// as it was and, on this platform's own file system, nothing else behind.
+class CPendingFile {
+public:
+    virtual ~CPendingFile() = default;
+    // Writes all size bytes; false when any of them could not be written (Commit then fails).
+    virtual bool Write(const void* data, std::size_t size) = 0;
+    // Puts everything written in the target's place. True when the target now holds it; false
+    // (target untouched) otherwise. Call once.
+    virtual bool Commit() = 0;
+};
+
 struct CFolderEntry {
     std::string name;
     bool isDirectory = false;
+    // A device, FIFO or socket: never opened (reading one could block or never end).
+    bool isSpecial = false;
 };
 
 class CFileSystem {
 public:
     virtual ~CFileSystem() = default;
-    // Null when the file cannot be opened.
+    // Null when the file cannot be opened or is no regular file (a folder, device, FIFO or
+    // socket is never read, so that nothing blocks). Never blocks.
     virtual std::unique_ptr<CReadFile> OpenRead(const std::string& path) = 0;
+    // Creates or truncates path. Null when it cannot be opened (a folder, a missing folder, no
+    // permission, a FIFO without a reader). Never blocks.
     virtual std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) = 0;
+    // A file that replaces path when complete. Null when it cannot be begun. The default
+    // builds it from OpenWrite, RenameFile and DeleteFile with a unique hidden name beside
+    // path, so that a substituted file system's faults reach it.
+    virtual std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode);
     // Creates one folder level. True when it was created; false when it exists already or
     // could not be made (its parent missing, no permission).
     virtual bool CreateFolder(const std::string& path) = 0;
@@ -68,6 +90,11 @@ public:
     virtual bool IsSameFile(const std::string& a, const std::string& b) {
         return !a.empty() && a == b;
     }
+    // Asked after OpenRead or ListFolder of path failed: the reason (e.g. "Permission denied")
+    // when path exists as a regular file or a folder, or cannot even be looked at, yet could not
+    // be read. Empty when it is missing or of a kind that is never read (device, FIFO, socket);
+    // callers skip those silently and report the others. The default says empty.
+    virtual std::string UnreadableReason(const std::string& path);
 };
 
 // The file system in use: the real one unless a test has put another in its place.
@@ -87,6 +114,10 @@ public:
 private:
     CFileSystem* m_pPrevious;
 };
+
+// The hidden name prefix of Ostrake's temporary files (".~ostrake.PID.XXXXXX"): never a name of a
+// user's file, and recognisable, so that leftovers of a killed run can be removed.
+extern const char kTemporaryPrefix[];
 
 // Convenience for whole small files: false when the file cannot be opened or fully written.
 bool WriteWholeFile(const std::string& path, const std::string& bytes,

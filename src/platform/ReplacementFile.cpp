@@ -1,40 +1,23 @@
 #include "platform/ReplacementFile.h"
 
-#include "platform/Path.h"
-
 namespace ostrake {
-namespace {
-
-std::string TemporaryPath(const std::string& path) {
-    const std::size_t separator = path.rfind(kPathSeparator);
-    const std::size_t nameStart = separator == std::string::npos ? 0 : separator + 1;
-    return path.substr(0, nameStart) + ".~" + path.substr(nameStart);
-}
-
-}  // namespace
 
 CReplacementFile::CReplacementFile(const std::string& path, WriteMode mode)
-    : m_path(path), m_temporary(TemporaryPath(path)) {
-    m_file = GetFileSystem().OpenWrite(m_temporary, mode);
-    m_created = m_file != nullptr;
-}
+    : m_file(GetFileSystem().OpenPending(path, mode)) {}
 
-CReplacementFile::~CReplacementFile() {
-    if (m_created && !m_committed) {
-        m_file.reset();
-        GetFileSystem().DeleteFile(m_temporary);
-    }
-}
+CReplacementFile::~CReplacementFile() = default;
 
 bool CReplacementFile::Write(const void* data, std::size_t size) {
-    m_written = m_written && m_file->Write(data, size);
+    m_written = m_written && m_file && m_file->Write(data, size);
     return m_written;
 }
 
 bool CReplacementFile::Commit() {
-    m_written = m_file->Close() && m_written;
+    if (m_committed) {
+        return true;
+    }
+    m_committed = m_written && m_file && m_file->Commit();
     m_file.reset();
-    m_committed = m_written && GetFileSystem().RenameFile(m_temporary, m_path);
     return m_committed;
 }
 

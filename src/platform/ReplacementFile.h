@@ -1,6 +1,6 @@
-// CReplacementFile: writes a file so that it replaces an existing one only when complete. The
-// bytes go to a hidden file beside the target (".~" + name); Commit renames it over the target
-// once every byte is written, and anything less removes it and leaves the target untouched.
+// CReplacementFile: writes a file so that it replaces an existing one only when complete: a
+// failed or killed write leaves the target as it was. See CFileSystem::OpenPending for how the
+// bytes reach the target (no temporary file is left behind by a kill).
 #pragma once
 
 #include <memory>
@@ -10,29 +10,32 @@
 
 namespace ostrake {
 
+// The target keeps its permissions (and, where the system allows, its owner). A target that is
+// a symbolic link is refused: the file it points to is never written, the link never replaced.
+// A device or FIFO is written directly, nothing renamed. A target with hard links gets a new
+// file under its name; its other names keep the old contents. No file of another name, such as
+// a user's ".~NAME", is ever touched.
 class CReplacementFile {
 public:
-    // Creates the hidden file beside path; IsOpen tells whether that worked.
+    // Begins the file for path; IsOpen tells whether that worked.
     CReplacementFile(const std::string& path, WriteMode mode);
-    // Removes the hidden file unless Commit has replaced the target with it.
+    // Discards everything written unless Commit has put it in place.
     ~CReplacementFile();
     CReplacementFile(const CReplacementFile&) = delete;
     CReplacementFile& operator=(const CReplacementFile&) = delete;
 
-    // False when the hidden file could not be created; nothing may be written then.
+    // False when the file could not be begun (folder missing or not writable, a symbolic link
+    // or folder at path); nothing may be written then.
     bool IsOpen() const { return m_file != nullptr; }
     // False when any byte could not be written; Commit then fails.
     bool Write(const void* data, std::size_t size);
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
-    // Closes the hidden file and moves it over the target. True when the target now holds
-    // everything written; false (target untouched, hidden file removed) otherwise.
+    // Puts the file in the target's place. True when the target now holds everything
+    // written; false (target untouched, nothing left behind) otherwise.
     bool Commit();
 
 private:
-    std::string m_path;
-    std::string m_temporary;
-    std::unique_ptr<CWriteFile> m_file;
-    bool m_created = false;
+    std::unique_ptr<CPendingFile> m_file;
     bool m_written = true;
     bool m_committed = false;
 };

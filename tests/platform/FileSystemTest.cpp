@@ -1,6 +1,9 @@
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
 
 #include "support/TestFiles.h"
 
@@ -87,6 +90,80 @@ TEST(FileSystemTest, ReadFileReportsSizeAndSeeks) {
     EXPECT_EQ(file->Read(buffer, sizeof buffer), 3u);
     EXPECT_EQ(std::string(buffer, 3), "789");
     EXPECT_EQ(file->Tell(), 10);
+}
+
+TEST(FileSystemTest, FifoIsNeitherReadNorWrittenAndNeverBlocks) {
+    test::CTempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_EQ(GetFileSystem().OpenRead(dir / "fifo"), nullptr);
+    EXPECT_EQ(GetFileSystem().OpenWrite(dir / "fifo", WriteMode::Binary), nullptr);  // no reader
+    EXPECT_EQ(GetFileSystem().OpenRead(dir.Path()), nullptr);
+    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "fifo"), "");
+}
+
+TEST(FileSystemTest, ListingMarksSpecialFilesAlsoBehindLinks) {
+    test::CTempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    test::WriteBytes(dir / "file", "x");
+    std::filesystem::create_symlink(dir / "fifo", dir / "link");
+    std::vector<CFolderEntry> entries;
+    ASSERT_TRUE(GetFileSystem().ListFolder(dir.Path(), entries));
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_TRUE(entries[0].isSpecial);   // fifo
+    EXPECT_FALSE(entries[1].isSpecial);  // file
+    EXPECT_TRUE(entries[2].isSpecial);   // link
+}
+
+TEST(FileSystemTest, MissingPathsAreNotUnreadable) {
+    test::CTempDir dir;
+    test::WriteBytes(dir / "file", "x");
+    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "missing"), "");
+    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "file/below"), "");
+    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "file"), "");  // readable after all
+}
+
+TEST(FileSystemTest, FilesAndFoldersWithoutPermissionAreUnreadable) {
+    if (test::PermissionsIgnored()) {
+        GTEST_SKIP() << "running as root, which permissions do not stop";
+    }
+    test::CTempDir dir;
+    test::WriteBytes(dir / "file", "x");
+    test::WriteBytes(dir / "folder/inner", "x");
+    ASSERT_EQ(chmod((dir / "file").c_str(), 0), 0);
+    ASSERT_EQ(chmod((dir / "folder").c_str(), 0), 0);
+    std::vector<CFolderEntry> entries;
+    EXPECT_EQ(GetFileSystem().OpenRead(dir / "file"), nullptr);
+    EXPECT_FALSE(GetFileSystem().ListFolder(dir / "folder", entries));
+    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "file"), "Permission denied");
+    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "folder"), "Permission denied");
+    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "folder/inner"), "Permission denied");
+}
+
+TEST(FileSystemTest, ReadsAcrossBufferFillsAndSeeksBack) {
+    test::CTempDir dir;
+    std::string bytes;
+    for (int i = 0; i < 300000; ++i) {
+        bytes += static_cast<char>(i * 7 + i / 256);
+    }
+    test::WriteBytes(dir / "f", bytes);
+    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(dir / "f");
+    ASSERT_NE(file, nullptr);
+    std::string got(5, '\0');
+    ASSERT_EQ(file->Read(got.data(), 5), 5u);
+    EXPECT_EQ(got, bytes.substr(0, 5));
+    static const struct {
+        std::int64_t position;
+        std::size_t size;
+    } cases[] = {{16380, 10}, {3, 100000}, {290000, 20000}, {0, 300000}, {299999, 1}};
+    for (const auto& c : cases) {
+        ASSERT_TRUE(file->Seek(c.position));
+        std::string part(c.size, '\0');
+        const std::size_t expected =
+            std::min<std::size_t>(c.size, bytes.size() - static_cast<std::size_t>(c.position));
+        EXPECT_EQ(file->Read(part.data(), c.size), expected) << c.position;
+        EXPECT_EQ(part.substr(0, expected), bytes.substr(c.position, expected)) << c.position;
+        EXPECT_EQ(file->Tell(), c.position + static_cast<std::int64_t>(expected)) << c.position;
+    }
 }
 
 class CFailingFileSystem : public CFileSystem {

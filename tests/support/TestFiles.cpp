@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -63,6 +64,10 @@ std::vector<std::string> ListFilesRecursive(const std::string& root) {
     }
     std::sort(files.begin(), files.end());
     return files;
+}
+
+bool PermissionsIgnored() {
+    return geteuid() == 0;
 }
 
 }  // namespace ostrake::test

@@ -1,0 +1,31 @@
+// CFolderLock: an exclusive lock on a folder held for the lifetime of the object, so that two
+// processes never work in the same folder at once (two captures into one capture folder).
+#pragma once
+
+#include <string>
+
+namespace ostrake {
+
+class CFolderLock {
+public:
+    enum class Result {
+        Locked,       // this object holds the lock until destroyed
+        Busy,         // another process (or another CFolderLock) holds it
+        Unavailable,  // the folder cannot be opened or its file system has no locks
+    };
+
+    CFolderLock() = default;
+    // Releases the lock.
+    ~CFolderLock();
+    CFolderLock(const CFolderLock&) = delete;
+    CFolderLock& operator=(const CFolderLock&) = delete;
+
+    // Takes the lock on folder without waiting. The lock is the folder's own (flock on it), so
+    // that no lock file is left in it.
+    Result Lock(const std::string& folder);
+
+private:
+    int m_fd = -1;
+};
+
+}  // namespace ostrake

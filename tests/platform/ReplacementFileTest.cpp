@@ -1,0 +1,179 @@
+#include "platform/ReplacementFile.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "support/ForwardingFileSystem.h"
+#include "support/TestFiles.h"
+
+namespace ostrake {
+namespace {
+
+bool Replace(const std::string& path, const std::string& bytes) {
+    CReplacementFile file(path, WriteMode::Binary);
+    return file.IsOpen() && file.Write(bytes) && file.Commit();
+}
+
+std::vector<std::string> Names(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+mode_t ModeOf(const std::string& path) {
+    struct stat info {};
+    EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
+    return info.st_mode;
+}
+
+TEST(ReplacementFileTest, CommitReplacesTheTargetAndLeavesNothingElse) {
+    test::CTempDir dir;
+    test::WriteBytes(dir / "out.txt", "old");
+    EXPECT_TRUE(Replace(dir / "out.txt", "new"));
+    EXPECT_TRUE(Replace(dir / "fresh.txt", "fresh"));
+    EXPECT_EQ(test::ReadBytes(dir / "out.txt"), "new");
+    EXPECT_EQ(test::ReadBytes(dir / "fresh.txt"), "fresh");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{"fresh.txt", "out.txt"}));
+}
+
+TEST(ReplacementFileTest, WithoutCommitTheTargetStaysAndNothingIsLeft) {
+    test::CTempDir dir;
+    test::WriteBytes(dir / "out.txt", "old");
+    {
+        CReplacementFile file(dir / "out.txt", WriteMode::Binary);
+        ASSERT_TRUE(file.IsOpen());
+        EXPECT_TRUE(file.Write("half"));
+    }
+    {
+        CReplacementFile file(dir / "new.txt", WriteMode::Binary);
+        EXPECT_TRUE(file.Write("half"));
+    }
+    EXPECT_EQ(test::ReadBytes(dir / "out.txt"), "old");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.txt"});
+}
+
+TEST(ReplacementFileTest, KeepsTheTargetsPermissions) {
+    test::CTempDir dir;
+    static const mode_t modes[] = {0600, 0640, 0755};
+    for (const mode_t mode : modes) {
+        test::WriteBytes(dir / "out.txt", "old");
+        ASSERT_EQ(chmod((dir / "out.txt").c_str(), mode), 0);
+        EXPECT_TRUE(Replace(dir / "out.txt", "new")) << std::oct << mode;
+        EXPECT_EQ(ModeOf(dir / "out.txt") & 07777, mode) << std::oct << mode;
+    }
+}
+
+TEST(ReplacementFileTest, SymbolicLinkIsRefusedAndWhatItNamesUntouched) {
+    test::CTempDir dir;
+    test::WriteBytes(dir / "elsewhere.txt", "precious");
+    std::filesystem::create_symlink(dir / "elsewhere.txt", dir / "link.txt");
+    std::filesystem::create_symlink(dir / "missing.txt", dir / "dangling.txt");
+    EXPECT_FALSE(Replace(dir / "link.txt", "new"));
+    EXPECT_FALSE(Replace(dir / "dangling.txt", "new"));
+    EXPECT_EQ(test::ReadBytes(dir / "elsewhere.txt"), "precious");
+    EXPECT_TRUE(S_ISLNK(ModeOf(dir / "link.txt")));
+    EXPECT_EQ(Names(dir.Path()),
+              (std::vector<std::string>{"dangling.txt", "elsewhere.txt", "link.txt"}));
+}
+
+TEST(ReplacementFileTest, DeviceIsWrittenDirectlyAndStaysADevice) {
+    EXPECT_TRUE(Replace("/dev/null", "into nothing"));
+    EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
+}
+
+TEST(ReplacementFileTest, FifoWithoutReaderFailsWithoutBlockingAndStaysAFifo) {
+    test::CTempDir dir;
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+    EXPECT_FALSE(Replace(dir / "fifo", "x"));
+    EXPECT_TRUE(S_ISFIFO(ModeOf(dir / "fifo")));
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"fifo"});
+}
+
+TEST(ReplacementFileTest, FolderIsRefused) {
+    test::CTempDir dir;
+    std::filesystem::create_directory(dir / "out.txt");
+    EXPECT_FALSE(Replace(dir / "out.txt", "x"));
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "out.txt"));
+}
+
+TEST(ReplacementFileTest, HardLinkedTargetGetsANewFileAndOtherNamesKeepTheOld) {
+    test::CTempDir dir;
+    test::WriteBytes(dir / "out.txt", "old");
+    std::filesystem::create_hard_link(dir / "out.txt", dir / "other.txt");
+    EXPECT_TRUE(Replace(dir / "out.txt", "new"));
+    EXPECT_EQ(test::ReadBytes(dir / "out.txt"), "new");
+    EXPECT_EQ(test::ReadBytes(dir / "other.txt"), "old");
+}
+
+TEST(ReplacementFileTest, UsersHiddenNamesAreNeverTouched) {
+    test::CTempDir dir;
+    test::WriteBytes(dir / "out.txt", "old");
+    test::WriteBytes(dir / ".~out.txt", "the user's own");
+    EXPECT_TRUE(Replace(dir / "out.txt", "new"));
+    EXPECT_EQ(test::ReadBytes(dir / ".~out.txt"), "the user's own");
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{".~out.txt", "out.txt"}));
+}
+
+TEST(ReplacementFileTest, LongestValidNameCanBeReplaced) {
+    test::CTempDir dir;
+    const std::string name(254, 'n');
+    test::WriteBytes(dir / name, "old");
+    EXPECT_TRUE(Replace(dir / name, "new"));
+    EXPECT_EQ(test::ReadBytes(dir / name), "new");
+}
+
+TEST(ReplacementFileTest, LeftoversOfEndedRunsAreRemovedAndOthersKept) {
+    test::CTempDir dir;
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    waitpid(child, nullptr, 0);
+    const std::string dead = std::string(kTemporaryPrefix) + std::to_string(child) + ".abcdef";
+    const std::string alive = std::string(kTemporaryPrefix) + std::to_string(getppid()) + ".abcdef";
+    test::WriteBytes(dir / dead, "killed run");
+    test::WriteBytes(dir / alive, "running");
+    EXPECT_TRUE(Replace(dir / "out.txt", "new"));
+    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{alive, "out.txt"}));
+}
+
+TEST(ReplacementFileTest, TextModeWritesCrLf) {
+    test::CTempDir dir;
+    CReplacementFile file(dir / "t", WriteMode::Text);
+    ASSERT_TRUE(file.Write("a\nb\n"));
+    ASSERT_TRUE(file.Commit());
+    EXPECT_EQ(test::ReadBytes(dir / "t"), "a\r\nb\r\n");
+}
+
+// The default pending file, as substituted file systems have it: its faults reach it.
+TEST(ReplacementFileTest, DefaultPendingFileGoesThroughTheFileSystemsOwnCalls) {
+    struct CNoRename : test::CForwardingFileSystem {
+        bool RenameFile(const std::string&, const std::string&) override { return false; }
+    } noRename;
+    test::CTempDir dir;
+    test::WriteBytes(dir / "out.txt", "old");
+    {
+        CScopedFileSystem scoped(noRename);
+        EXPECT_FALSE(Replace(dir / "out.txt", "new"));
+    }
+    EXPECT_EQ(test::ReadBytes(dir / "out.txt"), "old");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.txt"});
+    test::CForwardingFileSystem forwarding;
+    CScopedFileSystem scoped(forwarding);
+    EXPECT_TRUE(Replace(dir / "out.txt", "new"));
+    EXPECT_EQ(test::ReadBytes(dir / "out.txt"), "new");
+    EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.txt"});
+}
+
+}  // namespace
+}  // namespace ostrake
