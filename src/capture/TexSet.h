@@ -142,7 +142,8 @@ private:
     static void DeleteOwnFile(const std::string& path, std::vector<std::string>& notDeleted) {
         CFileSystem& fileSystem = GetFileSystem();
         // A file already gone (an equal element removed it before) is no failure.
-        if (!fileSystem.DeleteFile(path) && fileSystem.OpenRead(path) != nullptr) {
+        if (!fileSystem.DeleteFile(path) &&
+            (fileSystem.IsFolder(path) || fileSystem.OpenRead(path) != nullptr)) {
             notDeleted.push_back(path);
         }
     }

@@ -121,26 +121,41 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
     }
 
     CFileSystem& fileSystem = GetFileSystem();
+    // A page folder or region file that exists but cannot be read fails the operation, naming
+    // it; one that is missing, or not of the form of a region file, contributes nothing.
+    const auto unreadable = [&ui](const std::string& path) {
+        const std::string message = DescribeUnreadable(path);
+        if (!message.empty()) {
+            ui.ShowMessage(message, MessageKind::Failure);
+        }
+        return !message.empty();
+    };
     // Content key to the entries of the regions showing those pixels, in the order met.
     std::map<std::string, std::vector<std::string>> contents;
     std::vector<CFolderEntry> files;
     for (std::size_t done = 0; done < pages.size(); ++done) {
         const std::string& page = pages[done];
         const std::string pageFolder = JoinPath(captureRoot, page);
-        fileSystem.ListFolder(pageFolder, files);
+        if (!fileSystem.ListFolder(pageFolder, files) && unreadable(pageFolder)) {
+            return OperationStatus::Failed;
+        }
         for (const CFolderEntry& file : files) {
             if (ui.IsCancelled()) {
                 return EndCancelled(ui);
             }
             CBox box;
-            if (!ParseBoxName(file.name, box)) {
+            if (file.isSpecial || !ParseBoxName(file.name, box)) {
                 continue;
             }
             // Only one image is open at a time; files that are not images are skipped.
             std::string key;
             {
-                std::unique_ptr<CImage> image = ReadImage(JoinPath(pageFolder, file.name));
+                const std::string path = JoinPath(pageFolder, file.name);
+                std::unique_ptr<CImage> image = ReadImage(path);
                 if (!image) {
+                    if (unreadable(path)) {
+                        return OperationStatus::Failed;
+                    }
                     continue;
                 }
                 key = DigestImage(*image);

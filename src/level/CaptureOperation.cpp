@@ -6,8 +6,10 @@
 #include "level/PHDFile.h"
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/Md5.h"
 #include "platform/Path.h"
+#include "platform/ReplacementFile.h"
 
 namespace ostrake {
 namespace {
@@ -15,6 +17,8 @@ namespace {
 constexpr int kTileSize = 256;
 // Progress is reported once per this many textures.
 constexpr int kProgressStep = 256;
+// Shown, followed by the folder, when another process captures into it.
+const std::string kCaptureRunning = "Another capture is running into ";
 
 // The level file's name after its last separator, cut before its first ".".
 std::string LevelName(const std::string& levelFile) {
@@ -27,16 +31,14 @@ std::string LevelName(const std::string& levelFile) {
     return name;
 }
 
-// Defines and downloads every tile and writes the keys file, one line per tile.
+// Defines and downloads every tile and writes the keys file, one line per tile. The keys file
+// replaces an earlier one only when complete, and a link in its place is not written through.
 void DownloadTiles(const CPHDFile& level, const std::string& levelName,
                    CTexHandlerOutput& handler) {
     const std::string keysPath = JoinPath(handler.GetFolder(), levelName + "keys.txt");
     CFileFailures& failures = handler.GetFailures();
-    std::unique_ptr<CWriteFile> keys = GetFileSystem().OpenWrite(keysPath, WriteMode::Binary);
-    if (!keys) {
-        failures.Record(keysPath);
-    }
-    bool keysWritten = true;
+    CReplacementFile keys(keysPath, WriteMode::Binary);
+    bool keysWritten = keys.IsOpen();
     for (int i = 0; i < level.NumTiles(); ++i) {
         const std::uint8_t* tile = level.Tile(i);
         const Md5Digest digest = ComputeMd5(tile, std::size_t{kTileSize} * kTileSize);
@@ -44,13 +46,13 @@ void DownloadTiles(const CPHDFile& level, const std::string& levelName,
         handler.SetPalette(level.Palette());
         handler.CreateTexture(slot, TEX_FORMAT_P8, kTileSize, kTileSize, 0);
         handler.Download(slot, digest, tile);
-        if (keys && keysWritten) {
+        if (keysWritten) {
             const std::string line = CMappingFile::KeyFromDigest(digest) + " " + levelName + "_" +
                                      std::to_string(i) + "\n";
-            keysWritten = keys->Write(line);
+            keysWritten = keys.Write(line);
         }
     }
-    if (keys && !(keys->Close() && keysWritten)) {
+    if (!(keysWritten && keys.Commit())) {
         failures.Record(keysPath);
     }
 }
@@ -59,6 +61,11 @@ void DownloadTiles(const CPHDFile& level, const std::string& levelName,
 
 OperationStatus RunCapture(const std::string& levelFile, const std::string& captureFolder,
                            CUserInteraction& ui) {
+    CFolderLock lock;
+    if (lock.Lock(captureFolder) == CFolderLock::Result::Busy) {
+        ui.ShowMessage(kCaptureRunning + captureFolder, MessageKind::Failure);
+        return OperationStatus::Failed;
+    }
     CPHDFile level;
     if (!level.Load(levelFile, ui)) {
         return OperationStatus::Failed;
@@ -110,6 +117,12 @@ OperationStatus RunCapture(const std::string& levelFile, const std::string& capt
 
 OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
                            const std::string& captureFolder, CUserInteraction& ui) {
+    // One capture at a time into a folder: two at once could both keep overlapping regions.
+    CFolderLock lock;
+    if (lock.Lock(captureFolder) == CFolderLock::Result::Busy) {
+        ui.ShowMessage(kCaptureRunning + captureFolder, MessageKind::Failure);
+        return OperationStatus::Failed;
+    }
     for (const std::string& levelFile : levelFiles) {
         const OperationStatus status = RunCapture(levelFile, captureFolder, ui);
         if (status != OperationStatus::Succeeded) {

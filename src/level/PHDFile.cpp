@@ -17,6 +17,7 @@ constexpr std::uint64_t kLightMapSize = 8192;
 constexpr int kPaletteEntries = 256;
 
 const char kCannotOpen[] = "Cannot open file";
+const char kNotRegular[] = "Level file is not a regular file";
 const char kNotALevel[] = "Not a Tomb Raider 1 level";
 const char kTruncated[] = "Level file is truncated";
 const char kNoMemoryTiles[] = "Insufficient memory to hold tiles";
@@ -71,7 +72,8 @@ bool CPHDFile::Load(const std::string& path, CUserInteraction& ui) {
         m_isTub = HasTubExtension(path);
         m_file = GetFileSystem().OpenRead(path);
         if (!m_file) {
-            throw CLevelFailure(kCannotOpen);
+            // A device or FIFO is refused: its size is unknown and reading it could block.
+            throw CLevelFailure(GetFileSystem().IsSpecial(path) ? kNotRegular : kCannotOpen);
         }
         m_position = 0;
         m_size = m_file->Size();
@@ -199,9 +201,17 @@ void CPHDFile::ReadTiles() {
     if (bytes > std::numeric_limits<std::uint32_t>::max()) {
         throw CLevelFailure(kNoMemoryTiles);
     }
-    Allocate(m_tiles, bytes, kNoMemoryTiles);
+    if (m_size < 0) {
+        // The count cannot be checked against the size: memory grows only with tiles read.
+        for (std::uint64_t tile = 0; tile < count; ++tile) {
+            Allocate(m_tiles, (tile + 1) * kTileSize, kNoMemoryTiles);
+            ReadExactly(m_tiles.data() + tile * kTileSize, kTileSize);
+        }
+    } else {
+        Allocate(m_tiles, bytes, kNoMemoryTiles);
+        ReadExactly(m_tiles.data(), static_cast<std::size_t>(bytes));
+    }
     m_numTiles = static_cast<std::int32_t>(count);
-    ReadExactly(m_tiles.data(), static_cast<std::size_t>(bytes));
 }
 
 void CPHDFile::SkipRoom() {
@@ -223,9 +233,9 @@ void CPHDFile::ReadObjectTextures() {
     if (count > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
         throw CLevelFailure(kNoMemoryObjects);
     }
-    Allocate(m_objectTextures, count, kNoMemoryObjects);
-    m_numObjectTextures = static_cast<std::int32_t>(count);
-    for (TexArea& area : m_objectTextures) {
+    AllocateRecords(m_objectTextures, count, kNoMemoryObjects);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        TexArea& area = NextRecord(m_objectTextures, i, kNoMemoryObjects);
         Skip(2);  // attributes
         area.tile = ReadWord();
         area.x0 = 255;
@@ -248,6 +258,7 @@ void CPHDFile::ReadObjectTextures() {
             area.y1 = std::max(area.y1, row);
         }
     }
+    m_numObjectTextures = static_cast<std::int32_t>(count);
 }
 
 void CPHDFile::ReadSpriteTextures() {
@@ -256,9 +267,9 @@ void CPHDFile::ReadSpriteTextures() {
     if (count > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) {
         throw CLevelFailure(kNoMemorySprites);
     }
-    Allocate(m_spriteTextures, count, kNoMemorySprites);
-    m_numSpriteTextures = static_cast<std::int32_t>(count);
-    for (TexArea& area : m_spriteTextures) {
+    AllocateRecords(m_spriteTextures, count, kNoMemorySprites);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        TexArea& area = NextRecord(m_spriteTextures, i, kNoMemorySprites);
         area.tile = ReadWord();
         area.x0 = ReadByte();
         area.y0 = ReadByte();
@@ -266,6 +277,25 @@ void CPHDFile::ReadSpriteTextures() {
         area.y1 = area.y0 + (ReadWord() >> 8);
         Skip(8);  // display offsets
     }
+    m_numSpriteTextures = static_cast<std::int32_t>(count);
+}
+
+void CPHDFile::AllocateRecords(std::vector<TexArea>& areas, std::uint64_t count,
+                               const char* message) const {
+    // With the size unknown the count is not checked yet: records are added as they are read.
+    Allocate(areas, m_size < 0 ? 0 : count, message);
+}
+
+TexArea& CPHDFile::NextRecord(std::vector<TexArea>& areas, std::uint64_t index,
+                              const char* message) const {
+    if (index >= areas.size()) {
+        try {
+            areas.emplace_back();
+        } catch (const std::bad_alloc&) {
+            throw CLevelFailure(message);
+        }
+    }
+    return areas[static_cast<std::size_t>(index)];
 }
 
 void CPHDFile::ReadPalette() {

@@ -30,8 +30,9 @@ public:
     CPHDFile& operator=(const CPHDFile&) = delete;
 
     // Reads the level; true when tiles, palette and textures are all read. On failure (file
-    // missing, not a level, truncated, counts too large to hold) shows the failure's message
-    // through ui as MessageKind::Failure and returns false; the reader is then only destroyed.
+    // missing, not a regular file, not a level, truncated, counts too large to hold) shows the
+    // failure's message through ui as MessageKind::Failure and returns false; the reader is then
+    // only destroyed.
     bool Load(const std::string& path, CUserInteraction& ui);
 
     int NumTiles() const;
@@ -54,6 +55,13 @@ private:
     void RequireRemaining(std::uint64_t size) const;
     void SkipLongCounted(std::uint64_t recordSize);
     void SkipWordCounted(std::uint64_t recordSize);
+
+    // Sizes a record vector for count records, or leaves it empty for NextRecord to grow when
+    // the file size is unknown. Both throw the given memory message when memory runs out.
+    void AllocateRecords(std::vector<TexArea>& areas, std::uint64_t count,
+                         const char* message) const;
+    TexArea& NextRecord(std::vector<TexArea>& areas, std::uint64_t index,
+                        const char* message) const;
 
     void ReadTiles();
     void SkipRoom();

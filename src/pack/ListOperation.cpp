@@ -13,12 +13,12 @@
 namespace ostrake {
 namespace {
 
-// The path below the pack folder when it lies there as the folder text names it; otherwise
-// (an absolute "ROOT:" or "BASE:" value, a link leading out of the pack) the full path, which
-// is the only text that names the file without ambiguity.
+// The path below the pack folder when the file opened lies there; otherwise (an absolute
+// "ROOT:" or "BASE:" value, a link leading out of the pack) the full path as opened, which is
+// the only text that names the file without ambiguity.
 std::string PackRelativePath(const std::string& path, const std::string& folder) {
-    const std::string prefix = JoinPath(folder, "");
-    return StartsWith(path, prefix) ? path.substr(prefix.size()) : path;
+    std::string below;
+    return GetPathBelow(path, folder, below) ? below : CollapseSeparators(path);
 }
 
 // The pack model of List, which tells the log of every link file it follows: a link file is

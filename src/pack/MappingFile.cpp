@@ -43,6 +43,14 @@ std::string DirectiveValue(const std::string& line, const std::string& path) {
     return value;
 }
 
+// Throws CUnreadablePackError when path, which could not be opened or listed, exists.
+void ThrowIfUnreadable(const std::string& path) {
+    const std::string message = DescribeUnreadable(path);
+    if (!message.empty()) {
+        throw CUnreadablePackError(message);
+    }
+}
+
 bool IsKeyFolderName(const std::string& name) {
     return name.size() == 32 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
@@ -55,13 +63,17 @@ CMappingFile::~CMappingFile() = default;
 void CMappingFile::ReadFolder(const std::string& folder) {
     m_folder = folder;
     for (const CFolderEntry& entry : ListFolderCached(folder)) {
-        if (entry.isDirectory) {
+        if (entry.isDirectory || entry.isSpecial) {
             continue;
         }
         const std::string path = JoinPath(folder, entry.name);
         std::unique_ptr<CLineReader> reader = CLineReader::Open(path);
+        if (!reader) {
+            ThrowIfUnreadable(path);
+            continue;
+        }
         std::string line;
-        if (!reader || !reader->ReadLine(line)) {
+        if (!reader->ReadLine(line)) {
             continue;
         }
         if (StartsWith(line, kMappingMagic)) {
@@ -132,6 +144,7 @@ void CMappingFile::ReadEquivGroups(CLineReader& reader) {
 std::string CMappingFile::ResolveLink(const std::string& path, const std::string& root) const {
     std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(path);
     if (!file) {
+        ThrowIfUnreadable(path);
         return path;
     }
     // Most texture files are images: test the magic before reading a whole line.
@@ -197,7 +210,9 @@ const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(const std::strin
     auto cached = m_listings.find(folder);
     if (cached == m_listings.end()) {
         std::vector<CFolderEntry> entries;
-        GetFileSystem().ListFolder(folder, entries);  // a missing folder lists as empty
+        if (!GetFileSystem().ListFolder(folder, entries)) {
+            ThrowIfUnreadable(folder);  // a missing folder lists as empty
+        }
         cached = m_listings.emplace(folder, std::move(entries)).first;
     }
     return cached->second;
@@ -224,6 +239,9 @@ bool CMappingFile::FindMemberFile(const std::string& member, std::string& path,
         if (it == entries.end() || !StartsWith(it->name, rect + ".")) {
             return false;
         }
+    }
+    if (it->isSpecial) {
+        return false;
     }
     path = JoinPath(folder, it->name);
     return true;
@@ -265,7 +283,7 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
     GetPagePaths(key, root, folder);
     for (const CFolderEntry& entry : ListFolderCached(folder)) {
         CBox box;
-        if (ParseBoxName(entry.name, box)) {
+        if (!entry.isSpecial && ParseBoxName(entry.name, box)) {
             result.push_back({box, ResolveLink(JoinPath(folder, entry.name), root)});
         }
     }

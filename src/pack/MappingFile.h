@@ -31,6 +31,15 @@ public:
     using std::invalid_argument::invalid_argument;
 };
 
+// A file or folder of the pack that exists but cannot be read (no permission, a damaged
+// disk): "Cannot read <path>: <reason>" (DescribeUnreadable). It ends an operation as an invalid
+// mapping file does, so every handler of CInvalidMappingError reports it; files and folders that
+// are missing or not of a form the pack uses (a device, a FIFO) are skipped silently instead.
+class CUnreadablePackError : public CInvalidMappingError {
+public:
+    using CInvalidMappingError::CInvalidMappingError;
+};
+
 // Folder listings, and the file each equivalence group lends, are cached: a folder is listed
 // once, at its first use, and that listing serves the model for the rest of its life (a folder
 // missing then stays empty); files added or removed later are not seen. This is safe for the
@@ -45,12 +54,13 @@ public:
     CMappingFile& operator=(const CMappingFile&) = delete;
 
     // Reads every mapping file and equivalence file directly in folder (sorted by name).
-    // A folder that cannot be listed gives an empty model. Throws CInvalidMappingError for an
-    // empty "ROOT:" or "BASE:" value; the files read before it stay in the model.
+    // A missing folder gives an empty model. Throws CInvalidMappingError for an empty "ROOT:"
+    // or "BASE:" value, CUnreadablePackError for the folder or a file in it that exists but
+    // cannot be read; the files read before it stay in the model.
     void ReadFolder(const std::string& folder);
 
     // The image a texture file stands for: root + the target of a "TLNK:" link file, else
-    // the path itself.
+    // the path itself. Throws CUnreadablePackError when the file exists but cannot be read.
     virtual std::string ResolveLink(const std::string& path, const std::string& root) const;
 
     // 32 upper-case hexadecimal digits, two per digest byte in digest order.
@@ -66,12 +76,15 @@ public:
 
     // The rectangles the pack supplies for a page: its own texture files (links resolved),
     // in name order, then those borrowed through equivalence groups by the entries whose page
-    // part is key, in entry order. Never fails; a missing folder supplies nothing.
+    // part is key, in entry order. A missing folder supplies nothing, and devices and FIFOs
+    // are no texture files. Throws CUnreadablePackError for a page folder or texture file that
+    // exists but cannot be read.
     std::vector<CTexEntry> FindTextures(const std::string& key) const;
     std::vector<CTexEntry> FindTextures(const Md5Digest& digest) const;
 
     // Every page the pack knows, ascending, without duplicates: upper-case key folders,
-    // mapping keys and the non-empty page parts of equivalence entries.
+    // mapping keys and the non-empty page parts of equivalence entries. Throws
+    // CUnreadablePackError as ReadFolder does.
     std::vector<std::string> GetPageKeys() const;
 
 protected:
@@ -100,6 +113,7 @@ private:
         CLender second;
     };
 
+    // Throws CUnreadablePackError for a folder that exists but cannot be listed.
     const std::vector<CFolderEntry>& ListFolderCached(const std::string& folder) const;
     const CGroupLenders& GetGroupLenders(int group) const;
     // The first name in the member's page folder that is its rectangle text, alone or

@@ -560,6 +560,11 @@ public:
                infoA.st_dev == infoB.st_dev && infoA.st_ino == infoB.st_ino;
     }
 
+    bool IsSpecial(const std::string& path) override {
+        struct stat info {};
+        return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
+    }
+
     std::string UnreadableReason(const std::string& path) override {
         struct stat info {};
         if (stat(path.c_str(), &info) != 0) {
@@ -600,6 +605,10 @@ std::string CFileSystem::UnreadableReason(const std::string&) {
     return "";
 }
 
+bool CFileSystem::IsSpecial(const std::string&) {
+    return false;
+}
+
 CFileSystem& GetRealFileSystem() {
     static CPosixFileSystem real;
     return real;
@@ -615,6 +624,11 @@ CScopedFileSystem::CScopedFileSystem(CFileSystem& fileSystem) : m_pPrevious(g_pC
 
 CScopedFileSystem::~CScopedFileSystem() {
     g_pCurrent = m_pPrevious;
+}
+
+std::string DescribeUnreadable(const std::string& path) {
+    const std::string reason = GetFileSystem().UnreadableReason(path);
+    return reason.empty() ? reason : "Cannot read " + path + ": " + reason;
 }
 
 bool WriteWholeFile(const std::string& path, const std::string& bytes, WriteMode mode) {

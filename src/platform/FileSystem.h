@@ -90,6 +90,8 @@ public:
     virtual bool IsSameFile(const std::string& a, const std::string& b) {
         return !a.empty() && a == b;
     }
+    // True when path is a device, FIFO or socket (following links). The default says false.
+    virtual bool IsSpecial(const std::string& path);
     // Asked after OpenRead or ListFolder of path failed: the reason (e.g. "Permission denied")
     // when path exists as a regular file or a folder, or cannot even be looked at, yet could not
     // be read. Empty when it is missing or of a kind that is never read (device, FIFO, socket);
@@ -118,6 +120,10 @@ private:
 // The hidden name prefix of Ostrake's temporary files (".~ostrake.PID.XXXXXX"): never a name of a
 // user's file, and recognisable, so that leftovers of a killed run can be removed.
 extern const char kTemporaryPrefix[];
+
+// After OpenRead or ListFolder of path failed: "Cannot read <path>: <reason>" when the file
+// system gives an UnreadableReason for it, else empty (missing, or a kind that is skipped).
+std::string DescribeUnreadable(const std::string& path);
 
 // Convenience for whole small files: false when the file cannot be opened or fully written.
 bool WriteWholeFile(const std::string& path, const std::string& bytes,

@@ -10,22 +10,26 @@ class CFolderLock {
 public:
     enum class Result {
         Locked,       // this object holds the lock until destroyed
-        Busy,         // another process (or another CFolderLock) holds it
+        Busy,         // another process holds it
         Unavailable,  // the folder cannot be opened or its file system has no locks
     };
 
     CFolderLock() = default;
-    // Releases the lock.
+    // Releases the lock (when no other CFolderLock of this process holds it as well).
     ~CFolderLock();
     CFolderLock(const CFolderLock&) = delete;
     CFolderLock& operator=(const CFolderLock&) = delete;
 
     // Takes the lock on folder without waiting. The lock is the folder's own (flock on it), so
-    // that no lock file is left in it.
+    // that no lock file is left in it. Within one process the lock nests: a second CFolderLock
+    // on the same folder shares it, so that a run over several levels and the capture of each
+    // level can both hold it.
     Result Lock(const std::string& folder);
 
 private:
-    int m_fd = -1;
+    bool m_locked = false;
+    unsigned long long m_device = 0;
+    unsigned long long m_inode = 0;
 };
 
 }  // namespace ostrake

@@ -12,6 +12,14 @@ constexpr char kPathSeparator = '/';
 // folder + separator + name, with no test of whether folder already ends in a separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// The part of path below folder, when path leads into folder as its text stands: it begins with
+// folder and a separator, and no ".." component follows. Runs of separators count as one, as the
+// system reads them. False (below untouched) otherwise.
+bool GetPathBelow(const std::string& path, const std::string& folder, std::string& below);
+
+// path with every run of separators made one.
+std::string CollapseSeparators(const std::string& path);
+
 // A path text as written in a pack file ("\\" separators) in native form.
 std::string NativePackPath(const std::string& packPath);
 

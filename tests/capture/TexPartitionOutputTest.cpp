@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ForwardingFileSystem.h"
 #include "support/TestFiles.h"
 
 namespace ostrake {
@@ -228,8 +229,9 @@ TEST(TexPartitionOutputTest, FailedMergeWriteKeepsTheReplacedFiles) {
     CTempDir dir;
     const std::string folder = dir / "PAGE";
     WriteBytes(folder + "/(0--8)(0--8).bmp", "old");
-    // A folder where the merged bitmap's temporary file would go makes its write fail.
-    std::filesystem::create_directories(folder + "/.~(0--12)(0--8).bmp");
+    // A replacement file that cannot be begun for the merged bitmap makes its write fail.
+    test::CNoPendingFileSystem noPending(folder + "/(0--12)(0--8).bmp");
+    CScopedFileSystem scoped(noPending);
     CFileFailures failures;
     CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, failures);
     partition.StartPage(folder, {{CBox(0, 8, 0, 8), folder + "/(0--8)(0--8).bmp"}},

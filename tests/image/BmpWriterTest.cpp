@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/ForwardingFileSystem.h"
 #include "support/TestFiles.h"
 
 namespace ostrake {
@@ -178,8 +179,9 @@ TEST(BmpWriterTest, FailedWriteLeavesTheOldFileUntouched) {
     const CPage page;
     CTempDir dir;
     test::WriteBytes(dir / "x.bmp", "old");
-    // A folder where the temporary file would go makes the write fail.
-    std::filesystem::create_directory(dir / ".~x.bmp");
+    // A replacement file that cannot be begun makes the write fail.
+    test::CNoPendingFileSystem noPending(dir / "x.bmp");
+    CScopedFileSystem scoped(noPending);
     EXPECT_FALSE(MakeWriter(page)->Write(dir / "x.bmp", nullptr));
     EXPECT_EQ(ReadBytes(dir / "x.bmp"), "old");
 }

@@ -1,6 +1,7 @@
 #include "level/PHDFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -469,6 +470,44 @@ TEST(PHDFileTest, TilesAreReadInOneReadAndSkippedBlocksAreNotRead) {
     // Counts, texture records and the palette only.
     EXPECT_LT(read - tileBytes, 2000u);
     EXPECT_GT(bytes.size() - tileBytes, 200000u);
+}
+
+TEST(PHDFileTest, FifoIsRefusedAsNoRegularFileWithoutBlocking) {
+    test::CTempDir dir;
+    ASSERT_EQ(mkfifo((dir / "level.phd").c_str(), 0600), 0);
+    CPHDFile level;
+    CRecordingUi ui;
+    EXPECT_FALSE(level.Load(dir / "level.phd", ui));
+    EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Level file is not a regular file"});
+}
+
+TEST(PHDFileTest, CountsOfAStreamOfUnknownSizeAllocateOnlyWhatIsRead) {
+    static const struct {
+        const char* name;
+        std::size_t offset;  // of the count, from the builder's offsets
+        std::uint32_t value;
+    } cases[] = {
+        {"tiles", 0, 0xFFFF},
+        {"object textures", 1, 0x7FFFFFFF},
+        {"sprite textures", 2, 0x7FFFFFFF},
+    };
+    const CLevelBuilder builder = RichLevel();
+    const CLevelOffsets at = builder.Offsets(false);
+    const std::size_t offsets[] = {at.tileCount, at.objectTextures, at.spriteTextures};
+    for (const auto& c : cases) {
+        std::string bytes = builder.Build(false);
+        test::PatchLong(bytes, offsets[c.offset], c.value);
+        CMemoryFileSystem unsized(bytes, -1);
+        CScopedFileSystem scoped(unsized);
+        CPHDFile level;
+        CRecordingUi ui;
+        EXPECT_FALSE(level.Load("level.phd", ui)) << c.name;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{kTruncated}) << c.name;
+        // No read larger than a tile: nothing was sized by the count alone.
+        EXPECT_LE(*std::max_element(unsized.m_reads.begin(), unsized.m_reads.end()),
+                  std::size_t{CLevelBuilder::kTileSize})
+            << c.name;
+    }
 }
 
 // Runs only when OSTRAKE_REAL_LEVEL names the game's CUT1.PHD.

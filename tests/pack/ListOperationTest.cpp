@@ -66,6 +66,18 @@ TEST(ListOperationTest, LogListsEveryTextureOnceInTextOrder) {
          },
          "",
          {"", kA + "(0--8)(0--8) \"<O>/pageA/(0--8)(0--8).bmp\"", "", "End"}},
+        {"a link target with a leading separator is the file inside the pack that is opened",
+         [](CPackBuilder& p, CPackBuilder&) {
+             p.AddLink(kA + "/(0--8)(0--8).bmp", "\\etc\\shadow");
+         },
+         "",
+         {"", kA + "(0--8)(0--8) \"etc/shadow\"", "", "End"}},
+        {"a link leading out of the pack is listed with its full path as opened",
+         [](CPackBuilder& p, CPackBuilder&) {
+             p.AddLink(kA + "/(0--8)(0--8).bmp", "..\\outside\\x.bmp");
+         },
+         "",
+         {"", kA + "(0--8)(0--8) \"<P>/../outside/x.bmp\"", "", "End"}},
         {"a folder typed with a trailing separator still gives relative paths",
          [](CPackBuilder& p, CPackBuilder&) { p.AddFile(kA + "/(0--8)(0--8).bmp"); },
          "/",
@@ -81,7 +93,9 @@ TEST(ListOperationTest, LogListsEveryTextureOnceInTextOrder) {
         EXPECT_EQ(RunList(typed, ui), OperationStatus::Succeeded) << c.name;
         std::string expected = "Textures defined in " + typed + "\r\n";
         for (const std::string& line : c.lines) {
-            expected += test::ReplaceAll(line, "<O>", outside.Path()) + "\r\n";
+            expected += test::ReplaceAll(test::ReplaceAll(line, "<O>", outside.Path()), "<P>",
+                                         pack.Path()) +
+                        "\r\n";
         }
         EXPECT_EQ(test::ReadBytes(dir / "texture.log"), expected) << c.name;
         EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"texture.log"}) << c.name;

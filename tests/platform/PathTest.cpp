@@ -25,6 +25,30 @@ TEST(PathTest, PackPathsBecomeNativeAndAbsoluteValuesAreRecognised) {
     }
 }
 
+TEST(PathTest, PathBelowAFolderIsFoundOnlyWhenItStaysInside) {
+    static const struct {
+        const char* path;
+        const char* folder;
+        const char* below;  // null: not below
+    } cases[] = {
+        {"PACK/KEY/a.bmp", "PACK", "KEY/a.bmp"},
+        {"PACK//etc/shadow", "PACK", "etc/shadow"},
+        {"PACK/", "PACK", ""},
+        {"/srv/pack/x", "/srv/pack/", "x"},
+        {"PACK/../other/x.png", "PACK", nullptr},
+        {"PACK/KEY/../../x", "PACK", nullptr},
+        {"PACK/..x/y", "PACK", "..x/y"},
+        {"PACKED/x", "PACK", nullptr},
+        {"/etc/shadow", "PACK", nullptr},
+    };
+    for (const auto& c : cases) {
+        std::string below = "untouched";
+        EXPECT_EQ(GetPathBelow(c.path, c.folder, below), c.below != nullptr) << c.path;
+        EXPECT_EQ(below, c.below ? c.below : "untouched") << c.path;
+    }
+    EXPECT_EQ(CollapseSeparators("//a///b/"), "/a/b/");
+}
+
 TEST(PathTest, TrimRemovesTheSixWhiteSpaceCharacters) {
     EXPECT_EQ(Trim(" \t\r\n\v\fa b\f\v\n\r\t "), "a b");
     EXPECT_EQ(Trim("   "), "");

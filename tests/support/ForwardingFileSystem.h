@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/FileSystem.h"
@@ -30,9 +31,27 @@ public:
     bool IsSameFile(const std::string& a, const std::string& b) override {
         return Real().IsSameFile(a, b);
     }
+    bool IsSpecial(const std::string& path) override { return Real().IsSpecial(path); }
+    std::string UnreadableReason(const std::string& path) override {
+        return Real().UnreadableReason(path);
+    }
+    // OpenPending is not forwarded: the default builds it from the calls above, so that a
+    // derived file system's faults reach replacement files too.
 
 protected:
     static CFileSystem& Real() { return GetRealFileSystem(); }
+};
+
+// The real file system, except that no replacement file can be begun for one path.
+class CNoPendingFileSystem : public CForwardingFileSystem {
+public:
+    explicit CNoPendingFileSystem(std::string path) : m_path(std::move(path)) {}
+    std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode) override {
+        return path == m_path ? nullptr : Real().OpenPending(path, mode);
+    }
+
+private:
+    std::string m_path;
 };
 
 }  // namespace ostrake::test
