@@ -478,9 +478,11 @@ public:
         RemoveLeftovers(folder);
         Kind kind = Kind::Unnamed;
         std::string temporary;
-        int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+        // An unnamed file is named through /proc; without it, a hidden file is used at once.
+        static const bool canName = access("/proc/self/fd", X_OK) == 0;
+        int fd = canName ? open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
         if (fd < 0) {
-            if (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
+            if (canName && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
                 return nullptr;
             }
             kind = Kind::Named;
