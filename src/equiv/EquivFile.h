@@ -54,8 +54,8 @@ bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui
 
 // Writes the equivalence file text to path (CR LF line ends): the first line, then every group
 // with at least two entries, in the order given, entries written as they are. The lists are
-// borrowed, not copied. The text goes to a hidden file beside path (".~" + name) that replaces
-// path once it is written and closed: true then. False, leaving a file at path as it was, when
+// borrowed, not copied. The text goes through a CReplacementFile, which replaces path once it
+// is written completely: true then. False, leaving a file at path as it was, when
 // path is empty or a folder, or the file cannot be created, written completely or moved.
 bool WriteEquivFile(const std::string& path,
                     const std::vector<const std::vector<std::string>*>& groups);
