@@ -231,8 +231,13 @@ TEST(PackOperationTest, OutputThatIsAFileOfThePackIsRefusedAndKeptAsItWas) {
             ASSERT_EQ(ui.m_messages.size(), 1u) << what;
             if (refused) {
                 EXPECT_EQ(status, OperationStatus::Failed) << what;
-                EXPECT_EQ(ui.m_messages[0], "Output file is one of the texture pack's files: " +
-                                                output + "; choose another output file")
+                // A symbolic link is never written through: such an output is refused when the
+                // log is opened.
+                const bool link = c.output == "mapping-link.txt";
+                EXPECT_EQ(ui.m_messages[0],
+                          link ? "Could not open file for output: " + output
+                               : "Output file is one of the texture pack's files: " + output +
+                                     "; choose another output file")
                     << what;
                 EXPECT_EQ(test::ReadBytes(output), before) << what;
             } else {

@@ -81,7 +81,7 @@ TEST(HostileFilesTest, UnreadablePackPartsEndCheckAndListNamingThem) {
         const char* relative;  // below the pack; "" the pack itself
         bool checkOpensIt;     // Check does not open texture files, only lists them
     } cases[] = {
-        {"the pack folder", "", true},
+        {"the pack folder", "", true},  // the operations' own input check names it
         {"a mapping file", "map.txt", true},
         {"a page folder", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA", true},
         {"a texture file", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA/(0--8)(0--8).bmp", false},
@@ -95,7 +95,9 @@ TEST(HostileFilesTest, UnreadablePackPartsEndCheckAndListNamingThem) {
             std::string(c.relative).empty() ? pack.Path() : pack / c.relative;
         CDeniedFileSystem fileSystem(denied);
         CScopedFileSystem scoped(fileSystem);
-        const std::string message = "Cannot read " + denied + ": " + kDenied;
+        const std::string message = std::string(c.relative).empty()
+                                        ? "Texture pack folder cannot be read: " + denied
+                                        : "Cannot read " + denied + ": " + kDenied;
 
         CRecordingUi listUi(dir / "texture.log");
         EXPECT_EQ(RunList(pack.Path(), listUi), OperationStatus::Failed) << c.name;
@@ -117,7 +119,7 @@ TEST(HostileFilesTest, UnreadableCaptureRootPageFolderOrRegionFileEndsGenerateNa
         const char* name;
         const char* relative;
     } cases[] = {
-        {"the capture root", ""},
+        {"the capture root", ""},  // the operation's own input check names it
         {"a page folder", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA"},
         {"a region file", "AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA/(0--8)(0--8).bmp"},
     };
@@ -132,8 +134,10 @@ TEST(HostileFilesTest, UnreadableCaptureRootPageFolderOrRegionFileEndsGenerateNa
         CScopedFileSystem scoped(fileSystem);
         CRecordingUi ui(dir / "equiv.txt");
         EXPECT_EQ(RunGenerate(root.Path(), ui), OperationStatus::Failed) << c.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Cannot read " + denied + ": " + kDenied})
-            << c.name;
+        const std::string message = std::string(c.relative).empty()
+                                        ? "Capture root cannot be read: " + denied
+                                        : "Cannot read " + denied + ": " + kDenied;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{message}) << c.name;
         EXPECT_FALSE(test::FileExists(dir / "equiv.txt")) << c.name;
     }
 }
