@@ -12,6 +12,8 @@ namespace {
 
 // Pixels of the page per pixel of an HTML picture.
 constexpr int kPictureScale = 2;
+// The line inside every outline, so that it stands out from bright textures as from dark ones.
+constexpr std::uint32_t kOutlineShadow = 0x202020;
 
 std::string Plural(std::int64_t count, const std::string& noun) {
     return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
@@ -279,10 +281,13 @@ std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale)
             const int y1 = std::min(size, rect.box.m_y1 * scale);
             for (int y = y0; y < y1; ++y) {
                 for (int x = x0; x < x1; ++x) {
-                    const bool edge = x - x0 < scale || x1 - x < scale + 1 || y - y0 < scale ||
-                                      y1 - y < scale + 1;
-                    if (edge) {
+                    // How far inside the rectangle's border the pixel lies.
+                    const int depth =
+                        std::min(std::min(x - x0, x1 - 1 - x), std::min(y - y0, y1 - 1 - y));
+                    if (depth <= scale) {
                         pixels[static_cast<std::size_t>(y) * size + x] = colour;
+                    } else if (depth == scale + 1) {
+                        pixels[static_cast<std::size_t>(y) * size + x] = kOutlineShadow;
                     }
                 }
             }

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -144,27 +145,27 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
     connect(pBrowseLevels, &QPushButton::clicked, this, [this] { OnBrowseLevelFiles(); });
     connect(m_pCoverage, &QPushButton::clicked, this, [this] { OnCoverage(); });
 
-    // The results take the room the other pages leave empty below their group.
-    auto* pPageLayout = qobject_cast<QVBoxLayout*>(layout());
-    delete pPageLayout->takeAt(pPageLayout->count() - 1);
-
-    m_pTotal = new QLabel(this);
+    // The results appear below the group after the first run, and then take the room the
+    // other pages leave empty; until then the page asks no more room than they do.
+    m_pResults = new QWidget(this);
+    m_pResults->setObjectName(QStringLiteral("results"));
+    m_pTotal = new QLabel(m_pResults);
     m_pTotal->setObjectName(QStringLiteral("total"));
-    m_pTable = new QTreeWidget(this);
+    m_pTable = new QTreeWidget(m_pResults);
     m_pTable->setObjectName(QStringLiteral("coverageTable"));
     m_pTable->setHeaderLabels({QStringLiteral("Level / page"), QStringLiteral("Pages"),
                                QStringLiteral("Rectangles"), QStringLiteral("Supplied"),
                                QStringLiteral("Partly"), QStringLiteral("Missing"),
                                QStringLiteral("Pixels")});
     m_pTable->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_pTable->setRootIsDecorated(true);
-    m_pPicture = new CCoveragePictureView(this);
+    m_pPicture = new CCoveragePictureView(m_pResults);
     m_pPicture->setObjectName(QStringLiteral("picture"));
-    m_pOpenReport = new QPushButton(QStringLiteral("Open report"), this);
+    m_pOpenReport = new QPushButton(QStringLiteral("Open report"), m_pResults);
     m_pOpenReport->setObjectName(QStringLiteral("openReport"));
     m_pOpenReport->setEnabled(false);
 
-    auto* pResults = new QHBoxLayout;
+    auto* pResults = new QHBoxLayout(m_pResults);
+    pResults->setContentsMargins(0, 0, 0, 0);
     auto* pLeft = new QVBoxLayout;
     pLeft->addWidget(m_pTotal);
     pLeft->addWidget(m_pTable, 1);
@@ -174,7 +175,11 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
     pLeft->addLayout(pOpenRow);
     pResults->addLayout(pLeft, 1);
     pResults->addWidget(m_pPicture, 0, Qt::AlignTop);
-    pPageLayout->addLayout(pResults, 1);
+    m_pResults->hide();
+    auto* pPageLayout = qobject_cast<QVBoxLayout*>(layout());
+    const int stretch = pPageLayout->count() - 1;
+    pPageLayout->insertWidget(stretch, m_pResults, 1);
+    pPageLayout->setStretch(stretch + 1, 0);
 
     connect(m_pTable, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
     connect(m_pOpenReport, &QPushButton::clicked, this, [this] { OnOpenReport(); });
@@ -245,10 +250,20 @@ void CPropertyPageCoverage::ShowResult() {
         }
     }
     m_pTable->expandAll();
+    // Every column in view beside the picture, the scroll bar included.
+    m_pTable->header()->resizeSections(QHeaderView::ResizeToContents);
+    m_pTable->setMinimumWidth(m_pTable->header()->length() + 2 * m_pTable->frameWidth() +
+                              m_pTable->verticalScrollBar()->sizeHint().width());
     if (pFirstPage != nullptr) {
         m_pTable->setCurrentItem(pFirstPage);
     }
     m_pOpenReport->setEnabled(!m_htmlPath.empty());
+    if (m_pResults->isHidden()) {
+        m_pResults->show();
+        if (QWidget* pWindow = window(); pWindow != this) {
+            pWindow->resize(pWindow->size().expandedTo(pWindow->sizeHint()));
+        }
+    }
 }
 
 void CPropertyPageCoverage::OnSelectionChanged() {

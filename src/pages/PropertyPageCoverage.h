@@ -78,6 +78,7 @@ private:
     void OnSelectionChanged();
 
     QPushButton* m_pCoverage;
+    QWidget* m_pResults;
     QLabel* m_pTotal;
     QTreeWidget* m_pTable;
     CCoveragePictureView* m_pPicture;

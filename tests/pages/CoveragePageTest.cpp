@@ -68,7 +68,9 @@ TEST_F(CoveragePageTest, RunShowsLevelsPagesPictureAndOpensTheReport) {
                      QString::fromStdString(dir / "LEVEL1.PHD"));
     QPushButton* pOpen = Child<QPushButton>(page, "openReport");
     EXPECT_FALSE(pOpen->isEnabled());
+    EXPECT_TRUE(Child<QWidget>(page, "results")->isHidden());  // no room taken before a run
     QTest::mouseClick(Child<QPushButton>(page, "coverage"), Qt::LeftButton);
+    EXPECT_FALSE(Child<QWidget>(page, "results")->isHidden());
 
     EXPECT_EQ(dialogs.m_messages,
               (std::vector<std::string>{"Pack supplies 1 of 3 rectangles (33%) used by 1 level"}));
@@ -81,7 +83,11 @@ TEST_F(CoveragePageTest, RunShowsLevelsPagesPictureAndOpensTheReport) {
     EXPECT_EQ(pLevel->text(3), "1");
     EXPECT_EQ(pLevel->text(5), "2");
     ASSERT_EQ(pLevel->childCount(), 2);
-    EXPECT_EQ(pTable->currentItem(), pLevel->child(key < Key(level, 1) ? 0 : 1));
+    EXPECT_EQ(pTable->currentItem(), pLevel->child(0));  // the first page is shown at once
+    QTreeWidgetItem* pPage = pLevel->child(key < Key(level, 1) ? 0 : 1);
+    EXPECT_EQ(pPage->text(0).toStdString(), key);
+    EXPECT_EQ(pPage->text(2), "2");
+    pTable->setCurrentItem(pPage);
 
     CCoveragePictureView* pPicture = page.Picture();
     EXPECT_EQ(pPicture->ToolTipAt(QPoint(10, 10)).toStdString(),
