@@ -135,6 +135,7 @@ CLI::App* AddCoverageCommand(CLI::App& app, CArguments& args, CCoverageArguments
         "coverage", "Report which rectangles of the levels' pages a texture pack supplies");
     command->footer("");
     command->add_option("PACK", coverage.packFolder, "Texture pack folder")
+        ->type_name("FOLDER")
         ->required()
         ->check(kNonEmpty);
     command->add_option("LEVEL", coverage.levels, "Level files (.phd, .tub)")

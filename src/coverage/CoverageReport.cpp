@@ -83,6 +83,16 @@ std::string PictureName(const CCoveragePage& page) {
 const CoverageStatus kStatuses[] = {CoverageStatus::Supplied, CoverageStatus::Partly,
                                     CoverageStatus::Missing};
 
+// The outline colour of each status, for the rectangles over the pictures.
+std::string OutlineStyles() {
+    std::string css;
+    for (const CoverageStatus status : kStatuses) {
+        css += std::string("span.r.") + CoverageStatusName(status) +
+               " { border-color: " + Hex(CoverageStatusColour(status)) + "; }\n";
+    }
+    return css;
+}
+
 std::string CountCells(const CCoverageCounts& counts) {
     return "<td>" + std::to_string(counts.Rectangles()) + "</td><td class=\"supplied\">" +
            std::to_string(counts.supplied) + "</td><td class=\"partly\">" +
@@ -129,7 +139,11 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
         "vertical-align: middle; margin-right: 0.3em; }\n"
         ".legend span.item { margin-right: 1.5em; }\n"
         ".page { border-top: 1px solid #ccc; padding-top: 0.5em; margin-top: 1em; }\n"
-        ".page img { image-rendering: pixelated; border: 1px solid #888; }\n"
+        ".pic { position: relative; width: 512px; height: 512px; outline: 1px solid #888; }\n"
+        ".pic img { position: absolute; left: 0; top: 0; image-rendering: pixelated; }\n"
+        ".pic span.r { position: absolute; box-sizing: border-box; border: 3px solid; "
+        "box-shadow: inset 0 0 0 1px #202020; }\n" +
+        OutlineStyles() +
         "ul.entries { columns: 2; font-size: 0.9em; }\n"
         "</style>\n</head>\n<body>\n<h1>" +
         Escape(title) + "</h1>\n<p class=\"total\">" + Escape(CoverageTotalLine(result)) + "</p>\n";
@@ -165,20 +179,27 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
         const int size = CCoveragePage::kSize * kPictureScale;
         html += "<div class=\"page\" id=\"" + id + "\">\n<h3>" + page.key + "</h3>\n<p>Used by " +
                 Escape(JoinNames(page.levels)) + ": " + CountsText(page.counts) + "</p>\n";
-        html += "<img src=\"" + Escape(filesFolderName + "/" + PictureName(page)) + "\" width=\"" +
+        // The page at its own pixels, scaled by the browser; the outlines lie over it, the
+        // missing ones last so that they are never hidden.
+        html += "<div class=\"pic\"><img src=\"" +
+                Escape(filesFolderName + "/" + PictureName(page)) + "\" width=\"" +
                 std::to_string(size) + "\" height=\"" + std::to_string(size) + "\" alt=\"Page " +
-                page.key + "\" usemap=\"#map-" + page.key + "\"/>\n";
-        html += "<map name=\"map-" + page.key + "\" id=\"map-" + page.key + "\">\n";
-        for (const CUsedRect& rect : page.rects) {
-            const std::string name = Escape(page.EntryName(rect.box));
-            html +=
-                "<area shape=\"rect\" coords=\"" + std::to_string(rect.box.m_x0 * kPictureScale) +
-                "," + std::to_string(rect.box.m_y0 * kPictureScale) + "," +
-                std::to_string(rect.box.m_x1 * kPictureScale) + "," +
-                std::to_string(rect.box.m_y1 * kPictureScale) + "\" href=\"#" + id + "\" title=\"" +
-                name + " " + CoverageStatusName(rect.status) + "\" alt=\"" + name + "\"/>\n";
+                page.key + "\"/>\n";
+        for (const CoverageStatus status : kStatuses) {
+            for (const CUsedRect& rect : page.rects) {
+                if (rect.status != status) {
+                    continue;
+                }
+                const std::string name = Escape(page.EntryName(rect.box));
+                html += std::string("<span class=\"r ") + CoverageStatusName(status) +
+                        "\" style=\"left: " + std::to_string(rect.box.m_x0 * kPictureScale) +
+                        "px; top: " + std::to_string(rect.box.m_y0 * kPictureScale) +
+                        "px; width: " + std::to_string(rect.box.Width() * kPictureScale) +
+                        "px; height: " + std::to_string(rect.box.Height() * kPictureScale) +
+                        "px\" title=\"" + name + " " + CoverageStatusName(status) + "\"></span>\n";
+            }
         }
-        html += "</map>\n";
+        html += "</div>\n";
         html += EntryList(page, CoverageStatus::Missing, "Missing");
         html += EntryList(page, CoverageStatus::Partly, "Partly supplied");
         html += "</div>\n";
@@ -325,10 +346,10 @@ bool WriteCoverageHtml(const CCoverageResult& result, const std::string& htmlPat
         failedPath = folder;
         return false;
     }
-    const int size = CCoveragePage::kSize * kPictureScale;
     for (const CCoveragePage& page : result.pages) {
         const std::string picture = JoinPath(folder, PictureName(page));
-        if (!WritePngRgb(picture, size, size, CoveragePicture(page, kPictureScale))) {
+        if (!WritePngIndexed(picture, CCoveragePage::kSize, CCoveragePage::kSize, page.palette,
+                             page.pixels)) {
             failedPath = picture;
             return false;
         }

@@ -18,7 +18,8 @@ std::string CoverageTotalLine(const CCoverageResult& result);
 std::string CoverageText(const CCoverageResult& result);
 
 // The page at scale times its size as 0xRRGGBB pixels (top row first), with every used rectangle
-// outlined in the colour of its status.
+// outlined in the colour of its status (the window's picture; the HTML report lays the outlines
+// over the page's own PNG instead).
 std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale);
 
 // The outline colour of a status, 0xRRGGBB: green, amber, red.
@@ -34,9 +35,9 @@ std::string CoverageFilesFolder(const std::string& htmlPath);
 // not be written completely (any earlier file then stays).
 bool WriteCoverageText(const CCoverageResult& result, const std::string& path);
 
-// Writes the HTML report to htmlPath and a picture of every page into CoverageFilesFolder(),
-// which is made when missing. False, with failedPath set, at the first file or folder that could
-// not be written.
+// Writes the HTML report to htmlPath and every page as an indexed PNG (its own pixels and
+// palette) into CoverageFilesFolder(), which is made when missing. False, with failedPath set, at
+// the first file or folder that could not be written.
 bool WriteCoverageHtml(const CCoverageResult& result, const std::string& htmlPath,
                        std::string& failedPath);
 

@@ -410,8 +410,16 @@ TEST(CoverageTest, ReportsAreWrittenRepeatablyAndAgree) {
         EXPECT_EQ(NumberBefore(summary, " missing"), missing) << summary;
     }
     EXPECT_EQ(levelRows, 1U);
-    // Every used rectangle has an area in its picture's map.
-    EXPECT_EQ(check.Named("area").size(), 16U);
+    // Every used rectangle is outlined over its picture, in the class of its status.
+    std::map<std::string, int> outlines;
+    for (const test::CHtmlElement& span : check.Named("span")) {
+        const auto rectClass = span.attributes.find("class");
+        if (rectClass != span.attributes.end() && rectClass->second.rfind("r ", 0) == 0) {
+            ++outlines[rectClass->second.substr(2)];
+        }
+    }
+    EXPECT_EQ(outlines,
+              (std::map<std::string, int>{{"supplied", 8}, {"partly", 4}, {"missing", 4}}));
 }
 
 TEST(CoverageTest, HtmlReportGoesWhereItIsAsked) {
