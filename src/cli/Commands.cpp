@@ -153,9 +153,6 @@ CLI::App* AddCoverageCommand(CLI::App& app, CArguments& args, CCoverageArguments
 }
 
 int RunCoverageCommand(const CCoverageArguments& coverage, CConsoleUi& ui) {
-    if (!FolderExists(ui, coverage.packFolder, "Texture pack folder")) {
-        return kExitFailed;
-    }
     return RunOperationCommand(ui, "Coverage", [&] {
         return RunCoverage(coverage.packFolder, coverage.levels, ui, coverage.htmlFile);
     });

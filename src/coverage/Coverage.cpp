@@ -13,6 +13,7 @@
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
+#include "platform/OperationSupport.h"
 #include "platform/Path.h"
 
 namespace ostrake {
@@ -71,11 +72,6 @@ std::string LevelName(const std::string& levelFile) {
         name.erase(dot);
     }
     return name;
-}
-
-OperationStatus Cancelled(CUserInteraction& ui) {
-    ui.ShowMessage("Cancelled", MessageKind::Failure);
-    return OperationStatus::Cancelled;
 }
 
 // The rectangles of a level, page by page: each texture slot merges what is drawn on it in
@@ -257,7 +253,7 @@ OperationStatus CheckImages(
     for (const auto& [path, rects] : uses) {
         if (done % kProgressStep == 0) {
             if (ui.IsCancelled()) {
-                return Cancelled(ui);
+                return EndCancelled(ui);
             }
             ui.ReportProgress("Reading images", done, uses.size());
         }
@@ -344,12 +340,16 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
                                 CCoverageResult& result) {
     result = CCoverageResult();
     result.packFolder = packFolder;
+    std::vector<CFolderEntry> packEntries;
+    if (!ListInputFolder(packFolder, "Texture pack folder", ui, packEntries)) {
+        return OperationStatus::Failed;
+    }
 
     std::map<std::string, CPageUse> uses;
     std::vector<CLevelUse> levelUses;
     for (std::size_t i = 0; i < levelFiles.size(); ++i) {
         if (ui.IsCancelled()) {
-            return Cancelled(ui);
+            return EndCancelled(ui);
         }
         ui.ReportProgress("Reading levels", i, levelFiles.size());
         CPHDFile level;
@@ -370,7 +370,7 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
         for (auto& [key, use] : uses) {
             if (done % kProgressStep == 0) {
                 if (ui.IsCancelled()) {
-                    return Cancelled(ui);
+                    return EndCancelled(ui);
                 }
                 ui.ReportProgress("Looking up pages", done, uses.size());
             }

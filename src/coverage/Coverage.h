@@ -104,9 +104,9 @@ struct CCoverageResult {
 // Reads the levels and looks every page they use up in the pack at packFolder, listing each
 // pack folder once and looking each page up once. Images are read only when they supply a
 // rectangle of a used page; mapping entries are checked for every page the pack maps.
-// Succeeded with result filled; Failed after a failure message (a level that cannot be read,
-// an invalid mapping file); Cancelled after "Cancelled" when ui asks to stop. A missing pack
-// folder is an empty pack.
+// Succeeded with result filled; Failed after a failure message (a pack folder that does not
+// exist or cannot be listed, a level that cannot be read, an invalid mapping file); Cancelled
+// after "Cancelled" when ui asks to stop.
 OperationStatus ComputeCoverage(const std::string& packFolder,
                                 const std::vector<std::string>& levelFiles, CUserInteraction& ui,
                                 CCoverageResult& result);

@@ -309,6 +309,16 @@ TEST(CoverageTest, LevelThatCannotBeReadFailsWithItsMessage) {
     EXPECT_EQ(ui.m_kinds.back(), MessageKind::Failure);
 }
 
+TEST(CoverageTest, MissingPackFolderFailsBeforeAnyLevelIsRead) {
+    CTempDir dir;
+    CRecordingUi ui;
+    CCoverageResult result;
+    EXPECT_EQ(ComputeCoverage(dir / "nopack", {dir / "missing.phd"}, ui, result),
+              OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages,
+              (std::vector<std::string>{"Texture pack folder not found: " + dir / "nopack"}));
+}
+
 TEST(CoverageTest, InvalidMappingFileFailsWithItsMessage) {
     CStatusFixture f;
     CPackBuilder(f.Pack()).AddMapping("zz.map", {"ROOT:"});
