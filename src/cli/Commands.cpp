@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "cli/ConsoleUi.h"
+#include "coverage/CoverageOperation.h"
 #include "equiv/GenerateOperation.h"
 #include "equiv/JoinOperation.h"
 #include "level/CaptureOperation.h"
@@ -122,6 +123,41 @@ void AddOutputOption(CLI::App& command, CArguments& args, const std::string& def
         ->check(kNonEmpty);
 }
 
+// The coverage command's own arguments, kept apart from the other commands'.
+struct CCoverageArguments {
+    std::string packFolder;
+    std::vector<std::string> levels;
+    std::string htmlFile;
+};
+
+CLI::App* AddCoverageCommand(CLI::App& app, CArguments& args, CCoverageArguments& coverage) {
+    CLI::App* command = app.add_subcommand(
+        "coverage", "Report which rectangles of the levels' pages a texture pack supplies");
+    command->footer("");
+    command->add_option("PACK", coverage.packFolder, "Texture pack folder")
+        ->type_name("FOLDER")
+        ->required()
+        ->check(kNonEmpty);
+    command->add_option("LEVEL", coverage.levels, "Level files (.phd, .tub)")
+        ->type_name("FILE")
+        ->required()
+        ->check(kNonEmpty);
+    AddOutputOption(*command, args, "coverage.txt");
+    command
+        ->add_option("--html", coverage.htmlFile,
+                     "HTML report to write, its pictures in NAME_files beside it (default: the "
+                     "text report's name with .html)")
+        ->type_name("FILE")
+        ->check(kNonEmpty);
+    return command;
+}
+
+int RunCoverageCommand(const CCoverageArguments& coverage, CConsoleUi& ui) {
+    return RunOperationCommand(ui, "Coverage", [&] {
+        return RunCoverage(coverage.packFolder, coverage.levels, ui, coverage.htmlFile);
+    });
+}
+
 }  // namespace
 
 int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
@@ -178,6 +214,9 @@ int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, boo
     list->add_option("FOLDER", args.folder, "Texture pack folder")->required()->check(kNonEmpty);
     AddOutputOption(*list, args, "texture.log");
 
+    CCoverageArguments coverageArgs;
+    CLI::App* coverage = AddCoverageCommand(app, args, coverageArgs);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -198,6 +237,8 @@ int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, boo
         status = RunOperationCommand(ui, "Check", [&] { return RunCheck(args.folder, ui); });
     } else if (*list) {
         status = RunOperationCommand(ui, "List", [&] { return RunList(args.folder, ui); });
+    } else if (*coverage) {
+        status = RunCoverageCommand(coverageArgs, ui);
     }
     ui.EndProgressLine();
     return status;

@@ -8,6 +8,7 @@
 
 #include "pages/PropertyPageCapture.h"
 #include "pages/PropertyPageCheck.h"
+#include "pages/PropertyPageCoverage.h"
 #include "pages/PropertyPageGenerate.h"
 #include "pages/PropertyPageJoin.h"
 #include "pages/PropertyPageList.h"
@@ -21,8 +22,8 @@ CToolSheet::CToolSheet(CPageDialogs& dialogs, QWidget* parent)
     setWindowTitle(QStringLiteral("Ostrake v1.07"));
     CPropertyPageBase* const pages[] = {
         new CPropertyPageCapture(dialogs, m_pTabs), new CPropertyPageGenerate(dialogs, m_pTabs),
-        new CPropertyPageJoin(dialogs, m_pTabs), new CPropertyPageCheck(dialogs, m_pTabs),
-        new CPropertyPageList(dialogs, m_pTabs)};
+        new CPropertyPageJoin(dialogs, m_pTabs),    new CPropertyPageCheck(dialogs, m_pTabs),
+        new CPropertyPageList(dialogs, m_pTabs),    new CPropertyPageCoverage(dialogs, m_pTabs)};
     int labelWidth = 0;
     for (CPropertyPageBase* pPage : pages) {
         m_pTabs->addTab(pPage, pPage->Caption());

@@ -14,7 +14,7 @@ namespace {
 
 class ToolSheetTest : public CWidgetTest {};
 
-TEST_F(ToolSheetTest, SheetIsTitledWithTheVersionAndShowsFiveTabsCaptureFirst) {
+TEST_F(ToolSheetTest, SheetIsTitledWithTheVersionAndShowsSixTabsCaptureFirst) {
     CFakeDialogs dialogs;
     CToolSheet sheet(dialogs);
 
@@ -23,7 +23,7 @@ TEST_F(ToolSheetTest, SheetIsTitledWithTheVersionAndShowsFiveTabsCaptureFirst) {
     for (int i = 0; i < sheet.Tabs()->count(); ++i) {
         captions << sheet.Tabs()->tabText(i);
     }
-    EXPECT_EQ(captions, QStringList({"Capture", "Generate", "Join", "Check", "List"}));
+    EXPECT_EQ(captions, QStringList({"Capture", "Generate", "Join", "Check", "List", "Coverage"}));
     EXPECT_EQ(sheet.Tabs()->currentIndex(), 0);
     EXPECT_EQ(sheet.Buttons()->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     EXPECT_EQ(sheet.Buttons()->buttons().size(), 2);
@@ -64,7 +64,7 @@ TEST_F(ToolSheetTest, FieldsLineUpOnEveryPage) {
             lefts.push_back(pEdit->mapTo(pPage, QPoint(0, 0)).x());
         }
     }
-    ASSERT_EQ(lefts.size(), 7u);
+    ASSERT_EQ(lefts.size(), 9u);
     for (int left : lefts) {
         EXPECT_EQ(left, lefts[0]);
     }

@@ -1,0 +1,445 @@
+#include "coverage/Coverage.h"
+
+#include <algorithm>
+#include <map>
+#include <memory>
+#include <set>
+#include <tuple>
+#include <utility>
+
+#include "capture/PageMerge.h"
+#include "image/Image.h"
+#include "level/PHDFile.h"
+#include "pack/MappingFile.h"
+#include "platform/FileSystem.h"
+#include "platform/Md5.h"
+#include "platform/OperationSupport.h"
+#include "platform/Path.h"
+
+namespace ostrake {
+namespace {
+
+constexpr int kPageSize = CCoveragePage::kSize;
+// A capture gives a partition to this many texture slots only; tiles beyond them draw nothing.
+constexpr int kNumSlots = 1024;
+// Progress is reported once per this many steps.
+constexpr std::size_t kProgressStep = 64;
+
+// The pack model, remembering every link it follows so that links to nothing can be told.
+class CCoverageMapping : public CMappingFile {
+public:
+    std::string ResolveLink(const std::string& path, const std::string& root) const override {
+        std::string target = CMappingFile::ResolveLink(path, root);
+        if (target != path) {
+            m_links.emplace(path, target);
+        }
+        return target;
+    }
+
+    // link file -> the image it stands for, of every link followed so far.
+    const std::map<std::string, std::string>& Links() const { return m_links; }
+
+    // key -> folder of every mapping entry, ascending by key.
+    std::map<std::string, std::string> MappedFolders() const {
+        return {m_folders.begin(), m_folders.end()};
+    }
+
+private:
+    mutable std::map<std::string, std::string> m_links;
+};
+
+// What the levels say about one page before the pack is asked.
+struct CPageUse {
+    std::vector<std::uint8_t> pixels;
+    std::array<std::uint32_t, 256> palette{};
+    std::set<CBox> rects;
+    std::vector<std::string> levels;
+};
+
+struct CLevelUse {
+    std::string file;
+    std::string name;
+    std::map<std::string, std::set<CBox>> pages;
+};
+
+// The level file's name after its last separator, cut before its first ".", as a capture
+// names its keys file.
+std::string LevelName(const std::string& levelFile) {
+    const std::size_t slash = levelFile.rfind(kPathSeparator);
+    std::string name = slash == std::string::npos ? levelFile : levelFile.substr(slash + 1);
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+// The rectangles of a level, page by page: each texture slot merges what is drawn on it in
+// texture order, starting empty as in an empty capture folder; slots of one page are united.
+void CollectLevel(const CPHDFile& level, CLevelUse& use, std::map<std::string, CPageUse>& pages) {
+    const int numTiles = std::min(level.NumTiles(), kNumSlots);
+    std::vector<std::vector<CBox>> drawn(static_cast<std::size_t>(std::max(numTiles, 0)));
+    for (int j = 0; j < level.NumTextures(); ++j) {
+        const TexArea& area = level.Texture(j);
+        if (area.tile < 0 || area.tile >= numTiles) {
+            continue;
+        }
+        TexVertex vertices[2];
+        vertices[0].oneOverW = 1.0f;
+        vertices[0].sOverW = static_cast<float>(area.x0);
+        vertices[0].tOverW = static_cast<float>(area.y0);
+        vertices[1].oneOverW = 1.0f;
+        vertices[1].sOverW = static_cast<float>(area.x1);
+        vertices[1].tOverW = static_cast<float>(area.y1);
+        drawn[static_cast<std::size_t>(area.tile)].emplace_back(2, vertices);
+    }
+    for (int i = 0; i < numTiles; ++i) {
+        const std::vector<CBox> merged = MergeDrawnBoxes(drawn[static_cast<std::size_t>(i)]);
+        if (merged.empty()) {
+            continue;
+        }
+        const std::uint8_t* tile = level.Tile(i);
+        const std::size_t tileBytes = std::size_t{kPageSize} * kPageSize;
+        const std::string key = CMappingFile::KeyFromDigest(ComputeMd5(tile, tileBytes));
+        use.pages[key].insert(merged.begin(), merged.end());
+        CPageUse& page = pages[key];
+        if (page.pixels.empty()) {
+            page.pixels.assign(tile, tile + tileBytes);
+            std::copy(level.Palette(), level.Palette() + 256, page.palette.begin());
+        }
+        page.rects.insert(merged.begin(), merged.end());
+        if (page.levels.empty() || page.levels.back() != use.name) {
+            page.levels.push_back(use.name);
+        }
+    }
+}
+
+// Pixels of the page that some pack rectangle covers, as sums over every top-left corner, so
+// that the covered pixels of any rectangle cost four lookups.
+class CCoverMask {
+public:
+    explicit CCoverMask(const std::vector<CTexEntry>& entries)
+        : m_sums((kPageSize + 1) * (kPageSize + 1), 0) {
+        std::vector<std::uint8_t> covered(kPageSize * kPageSize, 0);
+        for (const CTexEntry& entry : entries) {
+            const std::int64_t x0 = std::max<std::int64_t>(entry.box.m_x0, 0);
+            const std::int64_t x1 = std::min<std::int64_t>(entry.box.m_x1, kPageSize);
+            const std::int64_t y0 = std::max<std::int64_t>(entry.box.m_y0, 0);
+            const std::int64_t y1 = std::min<std::int64_t>(entry.box.m_y1, kPageSize);
+            for (std::int64_t y = y0; y < y1; ++y) {
+                for (std::int64_t x = x0; x < x1; ++x) {
+                    covered[static_cast<std::size_t>(y * kPageSize + x)] = 1;
+                }
+            }
+        }
+        for (int y = 0; y < kPageSize; ++y) {
+            for (int x = 0; x < kPageSize; ++x) {
+                Sum(x + 1, y + 1) = Sum(x, y + 1) + Sum(x + 1, y) - Sum(x, y) +
+                                    covered[static_cast<std::size_t>(y * kPageSize + x)];
+            }
+        }
+    }
+
+    std::int64_t Covered(const CBox& box) const {
+        const int x0 = Clamp(box.m_x0);
+        const int x1 = Clamp(box.m_x1);
+        const int y0 = Clamp(box.m_y0);
+        const int y1 = Clamp(box.m_y1);
+        if (x1 <= x0 || y1 <= y0) {
+            return 0;
+        }
+        return Sum(x1, y1) - Sum(x0, y1) - Sum(x1, y0) + Sum(x0, y0);
+    }
+
+private:
+    static int Clamp(std::int32_t v) { return static_cast<int>(std::clamp(v, 0, kPageSize)); }
+    std::int64_t& Sum(int x, int y) {
+        return m_sums[static_cast<std::size_t>(y * (kPageSize + 1) + x)];
+    }
+    std::int64_t Sum(int x, int y) const {
+        return m_sums[static_cast<std::size_t>(y * (kPageSize + 1) + x)];
+    }
+    std::vector<std::int64_t> m_sums;
+};
+
+void Count(const CUsedRect& rect, CCoverageCounts& counts) {
+    switch (rect.status) {
+        case CoverageStatus::Supplied:
+            ++counts.supplied;
+            break;
+        case CoverageStatus::Partly:
+            ++counts.partly;
+            break;
+        case CoverageStatus::Missing:
+            ++counts.missing;
+            break;
+    }
+    counts.usedPixels += rect.box.Width() * rect.box.Height();
+    counts.suppliedPixels += rect.suppliedPixels;
+}
+
+void AddCounts(const CCoverageCounts& from, CCoverageCounts& to) {
+    to.supplied += from.supplied;
+    to.partly += from.partly;
+    to.missing += from.missing;
+    to.usedPixels += from.usedPixels;
+    to.suppliedPixels += from.suppliedPixels;
+}
+
+// Rates the page's used rectangles against the pack's entries for it, and records the repeats
+// and the pack rectangles no level uses.
+void RatePage(CCoveragePage& page, const std::vector<CTexEntry>& entries,
+              std::vector<CCoverageProblem>& problems) {
+    const CCoverMask mask(entries);
+    for (CUsedRect& rect : page.rects) {
+        bool overlapped = false;
+        bool contained = false;
+        for (const CTexEntry& entry : entries) {
+            if (rect.box.Overlaps(entry.box)) {
+                overlapped = true;
+                contained = contained || rect.box.IsInside(entry.box);
+            }
+        }
+        rect.status = contained    ? CoverageStatus::Supplied
+                      : overlapped ? CoverageStatus::Partly
+                                   : CoverageStatus::Missing;
+        rect.suppliedPixels = mask.Covered(rect.box);
+        Count(rect, page.counts);
+    }
+
+    std::map<CBox, std::vector<std::string>> paths;
+    for (const CTexEntry& entry : entries) {
+        paths[entry.box].push_back(entry.path);
+    }
+    for (const auto& [box, files] : paths) {
+        if (files.size() > 1) {
+            for (const std::string& file : files) {
+                problems.push_back({ProblemKind::Repeat, file,
+                                    page.EntryName(box) + " is supplied " +
+                                        std::to_string(files.size()) + " times"});
+            }
+        }
+        const bool used =
+            std::any_of(page.rects.begin(), page.rects.end(),
+                        [&box](const CUsedRect& rect) { return rect.box.Overlaps(box); });
+        if (!used) {
+            for (const std::string& file : files) {
+                problems.push_back({ProblemKind::UnusedRectangle, file,
+                                    page.EntryName(box) + " is used by none of the levels"});
+            }
+        }
+    }
+}
+
+// "width factor 3", "height factor 3" or both, for the axes the size divides by a whole factor.
+std::string WholeFactors(std::int64_t width, std::int64_t height, const CBox& box) {
+    std::string text;
+    if (width >= box.Width() && width % box.Width() == 0) {
+        text = "width factor " + std::to_string(width / box.Width());
+    }
+    if (height >= box.Height() && height % box.Height() == 0) {
+        text += (text.empty() ? "" : ", ") + std::string("height factor ") +
+                std::to_string(height / box.Height());
+    }
+    return text;
+}
+
+// Reads every image once and checks its size against each rectangle it supplies.
+OperationStatus CheckImages(
+    const std::map<std::string, std::set<std::pair<CBox, std::string>>>& uses,
+    const std::set<std::string>& skipped, CUserInteraction& ui,
+    std::vector<CCoverageProblem>& problems) {
+    std::size_t done = 0;
+    for (const auto& [path, rects] : uses) {
+        if (done % kProgressStep == 0) {
+            if (ui.IsCancelled()) {
+                return EndCancelled(ui);
+            }
+            ui.ReportProgress("Reading images", done, uses.size());
+        }
+        ++done;
+        if (skipped.count(path) != 0) {
+            continue;
+        }
+        const std::unique_ptr<CImage> image = ReadImage(path);
+        if (!image) {
+            problems.push_back({ProblemKind::UnreadableImage, path, "no reader can read it"});
+            continue;
+        }
+        const std::int64_t width = image->GetWidth();
+        const std::int64_t height = image->GetHeight();
+        for (const auto& [box, name] : rects) {
+            if (box.Width() <= 0 || box.Height() <= 0) {
+                continue;
+            }
+            const bool whole = width >= box.Width() && width % box.Width() == 0 &&
+                               height * box.Width() == width * box.Height();
+            if (whole) {
+                continue;
+            }
+            const std::string factors = WholeFactors(width, height, box);
+            problems.push_back({ProblemKind::ImageSize, path,
+                                std::to_string(width) + "x" + std::to_string(height) +
+                                    " supplies " + name + ", which is not " +
+                                    std::to_string(box.Width()) + "x" +
+                                    std::to_string(box.Height()) + " times one whole factor" +
+                                    (factors.empty() ? "" : " (" + factors + ")")});
+        }
+    }
+    ui.ReportProgress("Reading images", uses.size(), uses.size());
+    return OperationStatus::Succeeded;
+}
+
+}  // namespace
+
+const char* CoverageStatusName(CoverageStatus status) {
+    switch (status) {
+        case CoverageStatus::Supplied:
+            return "supplied";
+        case CoverageStatus::Partly:
+            return "partly";
+        case CoverageStatus::Missing:
+            break;
+    }
+    return "missing";
+}
+
+const char* ProblemKindName(ProblemKind kind) {
+    switch (kind) {
+        case ProblemKind::UnreadableImage:
+            return "Unreadable image";
+        case ProblemKind::ImageSize:
+            return "Image size";
+        case ProblemKind::BrokenLink:
+            return "Link to nothing";
+        case ProblemKind::MissingFolder:
+            return "Missing folder";
+        case ProblemKind::Repeat:
+            return "Supplied more than once";
+        case ProblemKind::UnusedRectangle:
+            break;
+    }
+    return "Not used";
+}
+
+int CCoverageCounts::RectanglePercent() const {
+    const std::int64_t all = Rectangles();
+    return all == 0 ? 100 : static_cast<int>(supplied * 100 / all);
+}
+
+int CCoverageCounts::PixelPercent() const {
+    return usedPixels == 0 ? 100 : static_cast<int>(suppliedPixels * 100 / usedPixels);
+}
+
+bool CCoverageProblem::operator<(const CCoverageProblem& o) const {
+    return std::tie(kind, file, detail) < std::tie(o.kind, o.file, o.detail);
+}
+
+OperationStatus ComputeCoverage(const std::string& packFolder,
+                                const std::vector<std::string>& levelFiles, CUserInteraction& ui,
+                                CCoverageResult& result) {
+    result = CCoverageResult();
+    result.packFolder = packFolder;
+    std::vector<CFolderEntry> packEntries;
+    if (!ListInputFolder(packFolder, "Texture pack folder", ui, packEntries)) {
+        return OperationStatus::Failed;
+    }
+
+    std::map<std::string, CPageUse> uses;
+    std::vector<CLevelUse> levelUses;
+    for (std::size_t i = 0; i < levelFiles.size(); ++i) {
+        if (ui.IsCancelled()) {
+            return EndCancelled(ui);
+        }
+        ui.ReportProgress("Reading levels", i, levelFiles.size());
+        CPHDFile level;
+        if (!level.Load(levelFiles[i], ui)) {
+            return OperationStatus::Failed;
+        }
+        levelUses.push_back({levelFiles[i], LevelName(levelFiles[i]), {}});
+        CollectLevel(level, levelUses.back(), uses);
+    }
+    ui.ReportProgress("Reading levels", levelFiles.size(), levelFiles.size());
+
+    CCoverageMapping mapping;
+    // image path -> (rectangle, entry name) of every rectangle it supplies on a used page
+    std::map<std::string, std::set<std::pair<CBox, std::string>>> imageUses;
+    try {
+        mapping.ReadFolder(packFolder);
+        std::size_t done = 0;
+        for (auto& [key, use] : uses) {
+            if (done % kProgressStep == 0) {
+                if (ui.IsCancelled()) {
+                    return EndCancelled(ui);
+                }
+                ui.ReportProgress("Looking up pages", done, uses.size());
+            }
+            ++done;
+            CCoveragePage page;
+            page.key = key;
+            page.pixels = std::move(use.pixels);
+            page.palette = use.palette;
+            page.levels = std::move(use.levels);
+            for (const CBox& box : use.rects) {
+                page.rects.push_back({box, CoverageStatus::Missing, 0});
+            }
+            const std::vector<CTexEntry> entries = mapping.FindTextures(key);
+            RatePage(page, entries, result.problems);
+            for (const CTexEntry& entry : entries) {
+                imageUses[entry.path].insert({entry.box, page.EntryName(entry.box)});
+            }
+            AddCounts(page.counts, result.total);
+            result.pages.push_back(std::move(page));
+        }
+        ui.ReportProgress("Looking up pages", uses.size(), uses.size());
+    } catch (const CInvalidMappingError& error) {
+        ui.ShowMessage(error.what(), MessageKind::Failure);
+        return OperationStatus::Failed;
+    }
+
+    std::set<std::string> brokenTargets;
+    for (const auto& [link, target] : mapping.Links()) {
+        if (!GetFileSystem().OpenRead(target)) {
+            brokenTargets.insert(target);
+            result.problems.push_back(
+                {ProblemKind::BrokenLink, link, "its target " + target + " does not exist"});
+        }
+    }
+    for (const auto& [key, folder] : mapping.MappedFolders()) {
+        if (!GetFileSystem().IsFolder(folder)) {
+            result.problems.push_back({ProblemKind::MissingFolder, folder,
+                                       "the folder of mapping entry " + key + " does not exist"});
+        }
+    }
+    const OperationStatus images = CheckImages(imageUses, brokenTargets, ui, result.problems);
+    if (images != OperationStatus::Succeeded) {
+        return images;
+    }
+    std::sort(result.problems.begin(), result.problems.end());
+
+    for (const CLevelUse& use : levelUses) {
+        CCoverageLevel level;
+        level.file = use.file;
+        level.name = use.name;
+        for (const auto& [key, boxes] : use.pages) {
+            const auto pageIt = std::lower_bound(
+                result.pages.begin(), result.pages.end(), key,
+                [](const CCoveragePage& page, const std::string& k) { return page.key < k; });
+            CLevelPage levelPage;
+            levelPage.page = static_cast<std::size_t>(pageIt - result.pages.begin());
+            for (const CBox& box : boxes) {
+                const auto rectIt = std::lower_bound(
+                    pageIt->rects.begin(), pageIt->rects.end(), box,
+                    [](const CUsedRect& rect, const CBox& b) { return rect.box < b; });
+                levelPage.rects.push_back(static_cast<std::size_t>(rectIt - pageIt->rects.begin()));
+                Count(*rectIt, levelPage.counts);
+            }
+            AddCounts(levelPage.counts, level.counts);
+            level.pages.push_back(std::move(levelPage));
+        }
+        result.levels.push_back(std::move(level));
+    }
+    return OperationStatus::Succeeded;
+}
+
+}  // namespace ostrake

@@ -1,0 +1,114 @@
+// The coverage of levels by a texture pack: which rectangles of which pages the levels use (as
+// a capture of each level alone into an empty folder would leave them), which of them the pack
+// supplies, and what is wrong in the pack's files for those pages.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "box/Box.h"
+#include "platform/UserInteraction.h"
+
+namespace ostrake {
+
+enum class CoverageStatus {
+    Supplied,  // a rectangle the pack supplies for the page equals or contains it
+    Partly,    // pack rectangles overlap it, none contains it
+    Missing,   // no pack rectangle overlaps it
+};
+
+// "supplied", "partly", "missing".
+const char* CoverageStatusName(CoverageStatus status);
+
+struct CCoverageCounts {
+    std::int64_t supplied = 0;
+    std::int64_t partly = 0;
+    std::int64_t missing = 0;
+    std::int64_t usedPixels = 0;      // the areas of the used rectangles added up
+    std::int64_t suppliedPixels = 0;  // of those, the pixels some pack rectangle covers
+
+    std::int64_t Rectangles() const { return supplied + partly + missing; }
+    // Supplied rectangles in whole percent of all, rounded down (100 when none is used).
+    int RectanglePercent() const;
+    // Supplied pixels in whole percent of the used ones, rounded down (100 when none is used).
+    int PixelPercent() const;
+};
+
+// One used rectangle of a page and how the pack supplies it.
+struct CUsedRect {
+    CBox box;
+    CoverageStatus status = CoverageStatus::Missing;
+    std::int64_t suppliedPixels = 0;
+};
+
+// A page that at least one level uses; its rectangles are those of every level, each once.
+struct CCoveragePage {
+    static constexpr int kSize = 256;
+
+    std::string key;
+    std::vector<std::uint8_t> pixels;          // kSize x kSize palette indices, top row first
+    std::array<std::uint32_t, 256> palette{};  // of the first level that uses it, 0xRRGGBB
+    std::vector<CUsedRect> rects;              // ascending by box
+    std::vector<std::string> levels;           // names of the levels that use it, in level order
+    CCoverageCounts counts;
+
+    // "KEY\(x0--x1)(y0--y1)", the entry name of one of its rectangles.
+    std::string EntryName(const CBox& box) const { return key + "\\" + box.Text(); }
+};
+
+// One page as one level uses it: indices into the page's rectangles.
+struct CLevelPage {
+    std::size_t page = 0;  // index into CCoverageResult::pages
+    std::vector<std::size_t> rects;
+    CCoverageCounts counts;
+};
+
+struct CCoverageLevel {
+    std::string file;               // as given
+    std::string name;               // the file name before its first "."
+    std::vector<CLevelPage> pages;  // ascending by key
+    CCoverageCounts counts;
+};
+
+enum class ProblemKind {
+    UnreadableImage,  // no reader can read the image file
+    ImageSize,        // the image is not the rectangle's size times one whole factor
+    BrokenLink,       // the target of a link file does not exist
+    MissingFolder,    // the folder of a mapping entry does not exist
+    Repeat,           // a rectangle the pack supplies more than once
+    UnusedRectangle,  // information: a pack rectangle of a used page that no level uses
+};
+
+// "Unreadable image", "Image size", ...
+const char* ProblemKindName(ProblemKind kind);
+
+struct CCoverageProblem {
+    ProblemKind kind = ProblemKind::UnreadableImage;
+    std::string file;    // the file or folder it concerns
+    std::string detail;  // what is wrong, without the file
+
+    bool operator<(const CCoverageProblem& o) const;
+};
+
+struct CCoverageResult {
+    std::string packFolder;
+    std::vector<CCoverageLevel> levels;      // in the order given
+    std::vector<CCoveragePage> pages;        // ascending by key
+    std::vector<CCoverageProblem> problems;  // sorted
+    CCoverageCounts total;  // over the pages: a rectangle of two levels counts once
+};
+
+// Reads the levels and looks every page they use up in the pack at packFolder, listing each
+// pack folder once and looking each page up once. Images are read only when they supply a
+// rectangle of a used page; mapping entries are checked for every page the pack maps.
+// Succeeded with result filled; Failed after a failure message (a pack folder that does not
+// exist or cannot be listed, a level that cannot be read, an invalid mapping file); Cancelled
+// after "Cancelled" when ui asks to stop.
+OperationStatus ComputeCoverage(const std::string& packFolder,
+                                const std::vector<std::string>& levelFiles, CUserInteraction& ui,
+                                CCoverageResult& result);
+
+}  // namespace ostrake

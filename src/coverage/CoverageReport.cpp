@@ -1,0 +1,365 @@
+#include "coverage/CoverageReport.h"
+
+#include <algorithm>
+
+#include "image/PngWriter.h"
+#include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "platform/ReplacementFile.h"
+
+namespace ostrake {
+namespace {
+
+// Pixels of the page per pixel of an HTML picture.
+constexpr int kPictureScale = 2;
+// The line inside every outline, so that it stands out from bright textures as from dark ones.
+constexpr std::uint32_t kOutlineShadow = 0x202020;
+
+std::string Plural(std::int64_t count, const std::string& noun) {
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
+// "943 rectangles: 812 supplied, 31 partly, 100 missing; 88% of used pixels supplied".
+std::string CountsText(const CCoverageCounts& counts) {
+    return Plural(counts.Rectangles(), "rectangle") + ": " + std::to_string(counts.supplied) +
+           " supplied, " + std::to_string(counts.partly) + " partly, " +
+           std::to_string(counts.missing) + " missing; " + std::to_string(counts.PixelPercent()) +
+           "% of used pixels supplied";
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string text;
+    for (const std::string& name : names) {
+        text += (text.empty() ? "" : ", ") + name;
+    }
+    return text;
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&#39;";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+std::string Hex(std::uint32_t rgb) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text = "#";
+    for (int shift = 20; shift >= 0; shift -= 4) {
+        text += digits[(rgb >> shift) & 0xF];
+    }
+    return text;
+}
+
+std::string FileName(const std::string& path) {
+    const std::size_t slash = path.rfind(kPathSeparator);
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string PictureName(const CCoveragePage& page) {
+    return page.key + ".png";
+}
+
+const CoverageStatus kStatuses[] = {CoverageStatus::Supplied, CoverageStatus::Partly,
+                                    CoverageStatus::Missing};
+
+// The outline colour of each status, for the rectangles over the pictures.
+std::string OutlineStyles() {
+    std::string css;
+    for (const CoverageStatus status : kStatuses) {
+        css += std::string("span.r.") + CoverageStatusName(status) +
+               " { border-color: " + Hex(CoverageStatusColour(status)) + "; }\n";
+    }
+    return css;
+}
+
+std::string CountCells(const CCoverageCounts& counts) {
+    return "<td>" + std::to_string(counts.Rectangles()) + "</td><td class=\"supplied\">" +
+           std::to_string(counts.supplied) + "</td><td class=\"partly\">" +
+           std::to_string(counts.partly) + "</td><td class=\"missing\">" +
+           std::to_string(counts.missing) + "</td><td>" +
+           std::to_string(counts.RectanglePercent()) + "%</td><td>" +
+           std::to_string(counts.PixelPercent()) + "%</td>";
+}
+
+std::string CountAttributes(const CCoverageCounts& counts) {
+    return " data-supplied=\"" + std::to_string(counts.supplied) + "\" data-partly=\"" +
+           std::to_string(counts.partly) + "\" data-missing=\"" + std::to_string(counts.missing) +
+           "\"";
+}
+
+std::string EntryList(const CCoveragePage& page, CoverageStatus status, const std::string& title) {
+    std::string items;
+    for (const CUsedRect& rect : page.rects) {
+        if (rect.status == status) {
+            items += "<li><code>" + Escape(page.EntryName(rect.box)) + "</code></li>\n";
+        }
+    }
+    if (items.empty()) {
+        return "";
+    }
+    return "<h4>" + title + "</h4>\n<ul class=\"entries\">\n" + items + "</ul>\n";
+}
+
+std::string HtmlText(const CCoverageResult& result, const std::string& filesFolderName) {
+    const std::string title = "Coverage of " + result.packFolder;
+    std::string html =
+        "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
+        "<meta charset=\"utf-8\"/>\n<title>" +
+        Escape(title) +
+        "</title>\n<style>\n"
+        "body { font-family: sans-serif; margin: 1.5em; color: #222; }\n"
+        "table { border-collapse: collapse; margin-bottom: 1em; }\n"
+        "th, td { border: 1px solid #bbb; padding: 0.2em 0.6em; text-align: right; }\n"
+        "th:first-child, td:first-child { text-align: left; }\n"
+        "tr.total td { font-weight: bold; }\n"
+        "td.supplied { color: #1e7b2e; } td.partly { color: #a66a00; } td.missing { color: "
+        "#b01c1c; }\n"
+        ".swatch { display: inline-block; width: 1em; height: 1em; border: 3px solid; "
+        "vertical-align: middle; margin-right: 0.3em; }\n"
+        ".legend span.item { margin-right: 1.5em; }\n"
+        ".page { border-top: 1px solid #ccc; padding-top: 0.5em; margin-top: 1em; }\n"
+        ".pic { position: relative; width: 512px; height: 512px; outline: 1px solid #888; }\n"
+        ".pic img { position: absolute; left: 0; top: 0; image-rendering: pixelated; }\n"
+        ".pic span.r { position: absolute; box-sizing: border-box; border: 3px solid; "
+        "box-shadow: inset 0 0 0 1px #202020; }\n" +
+        OutlineStyles() +
+        "ul.entries { columns: 2; font-size: 0.9em; }\n"
+        "</style>\n</head>\n<body>\n<h1>" +
+        Escape(title) + "</h1>\n<p class=\"total\">" + Escape(CoverageTotalLine(result)) + "</p>\n";
+
+    html +=
+        "<h2>Levels</h2>\n<table class=\"summary\">\n<thead><tr><th>Level</th><th>Pages</th>"
+        "<th>Rectangles</th><th>Supplied</th><th>Partly</th><th>Missing</th>"
+        "<th>Rectangles supplied</th><th>Pixels supplied</th></tr></thead>\n<tbody>\n";
+    for (const CCoverageLevel& level : result.levels) {
+        html += "<tr class=\"level\" data-level=\"" + Escape(level.name) + "\"" +
+                CountAttributes(level.counts) + "><td title=\"" + Escape(level.file) + "\">" +
+                Escape(level.name) + "</td><td>" + std::to_string(level.pages.size()) + "</td>" +
+                CountCells(level.counts) + "</tr>\n";
+    }
+    html += "<tr class=\"total\"" + CountAttributes(result.total) + "><td>Total</td><td>" +
+            std::to_string(result.pages.size()) + "</td>" + CountCells(result.total) +
+            "</tr>\n</tbody>\n</table>\n";
+
+    html += "<p class=\"legend\">";
+    for (const CoverageStatus status : kStatuses) {
+        const std::string colour = Hex(CoverageStatusColour(status));
+        html += "<span class=\"item\"><span class=\"swatch\" style=\"border-color: " + colour +
+                "\"></span>" + CoverageStatusName(status) + "</span>";
+    }
+    html +=
+        "</p>\n<p>Supplied: a rectangle of the pack equals or contains it. Partly: pack "
+        "rectangles overlap it, none contains it. Missing: no pack rectangle overlaps it. "
+        "Hover a rectangle of a picture for its entry name.</p>\n";
+
+    html += "<h2>Pages</h2>\n";
+    for (const CCoveragePage& page : result.pages) {
+        const std::string id = "page-" + page.key;
+        const int size = CCoveragePage::kSize * kPictureScale;
+        html += "<div class=\"page\" id=\"" + id + "\">\n<h3>" + page.key + "</h3>\n<p>Used by " +
+                Escape(JoinNames(page.levels)) + ": " + CountsText(page.counts) + "</p>\n";
+        // The page at its own pixels, scaled by the browser; the outlines lie over it, the
+        // missing ones last so that they are never hidden.
+        html += "<div class=\"pic\"><img src=\"" +
+                Escape(filesFolderName + "/" + PictureName(page)) + "\" width=\"" +
+                std::to_string(size) + "\" height=\"" + std::to_string(size) + "\" alt=\"Page " +
+                page.key + "\"/>\n";
+        for (const CoverageStatus status : kStatuses) {
+            for (const CUsedRect& rect : page.rects) {
+                if (rect.status != status) {
+                    continue;
+                }
+                const std::string name = Escape(page.EntryName(rect.box));
+                html += std::string("<span class=\"r ") + CoverageStatusName(status) +
+                        "\" style=\"left: " + std::to_string(rect.box.m_x0 * kPictureScale) +
+                        "px; top: " + std::to_string(rect.box.m_y0 * kPictureScale) +
+                        "px; width: " + std::to_string(rect.box.Width() * kPictureScale) +
+                        "px; height: " + std::to_string(rect.box.Height() * kPictureScale) +
+                        "px\" title=\"" + name + " " + CoverageStatusName(status) + "\"></span>\n";
+            }
+        }
+        html += "</div>\n";
+        html += EntryList(page, CoverageStatus::Missing, "Missing");
+        html += EntryList(page, CoverageStatus::Partly, "Partly supplied");
+        html += "</div>\n";
+    }
+
+    std::string problems;
+    std::string information;
+    for (const CCoverageProblem& problem : result.problems) {
+        std::string& rows = problem.kind == ProblemKind::UnusedRectangle ? information : problems;
+        rows += "<tr><td>" + std::string(ProblemKindName(problem.kind)) + "</td><td><code>" +
+                Escape(problem.file) + "</code></td><td>" + Escape(problem.detail) + "</td></tr>\n";
+    }
+    const std::string head =
+        "<table class=\"problems\">\n<thead><tr><th>Kind</th><th>File</th><th>What</th></tr>"
+        "</thead>\n<tbody>\n";
+    html += "<h2>Problems</h2>\n";
+    html += problems.empty() ? "<p>None.</p>\n" : head + problems + "</tbody>\n</table>\n";
+    html += "<h2>Information</h2>\n";
+    html += information.empty() ? "<p>Every pack rectangle of these pages is used.</p>\n"
+                                : head + information + "</tbody>\n</table>\n";
+    html += "</body>\n</html>\n";
+    return html;
+}
+
+}  // namespace
+
+std::uint32_t CoverageStatusColour(CoverageStatus status) {
+    switch (status) {
+        case CoverageStatus::Supplied:
+            return 0x22C03A;
+        case CoverageStatus::Partly:
+            return 0xFFB000;
+        case CoverageStatus::Missing:
+            break;
+    }
+    return 0xF02020;
+}
+
+std::string CoverageTotalLine(const CCoverageResult& result) {
+    return "Pack supplies " + std::to_string(result.total.supplied) + " of " +
+           Plural(result.total.Rectangles(), "rectangle") + " (" +
+           std::to_string(result.total.RectanglePercent()) + "%) used by " +
+           Plural(static_cast<std::int64_t>(result.levels.size()), "level");
+}
+
+std::string CoverageText(const CCoverageResult& result) {
+    std::string text = "Coverage of " + result.packFolder + " by " +
+                       Plural(static_cast<std::int64_t>(result.levels.size()), "level") + "\n\n";
+    for (const CCoverageLevel& level : result.levels) {
+        text += "Level " + level.name + " (" + level.file +
+                "): " + Plural(static_cast<std::int64_t>(level.pages.size()), "page") + ", " +
+                CountsText(level.counts) + "\n";
+    }
+    for (const CCoveragePage& page : result.pages) {
+        text += "\nPage " + page.key + " (" + JoinNames(page.levels) +
+                "): " + CountsText(page.counts) + "\n";
+        for (const CoverageStatus status : {CoverageStatus::Missing, CoverageStatus::Partly}) {
+            for (const CUsedRect& rect : page.rects) {
+                if (rect.status == status) {
+                    text += std::string("    ") + CoverageStatusName(status) + " " +
+                            page.EntryName(rect.box) + "\n";
+                }
+            }
+        }
+    }
+    std::string problems;
+    std::string information;
+    for (const CCoverageProblem& problem : result.problems) {
+        (problem.kind == ProblemKind::UnusedRectangle ? information : problems) +=
+            std::string("    ") + ProblemKindName(problem.kind) + ": " + problem.file + ": " +
+            problem.detail + "\n";
+    }
+    text += "\nProblems\n" + (problems.empty() ? "    none\n" : problems);
+    text += "\nInformation\n" + (information.empty() ? "    none\n" : information);
+    text += "\n" + CoverageTotalLine(result) + "\n";
+    return text;
+}
+
+std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale) {
+    const int size = CCoveragePage::kSize * scale;
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const std::size_t source =
+                static_cast<std::size_t>(y / scale) * CCoveragePage::kSize + x / scale;
+            const std::uint8_t index = source < page.pixels.size() ? page.pixels[source] : 0;
+            pixels[static_cast<std::size_t>(y) * size + x] = page.palette[index] & 0xFFFFFF;
+        }
+    }
+    // Missing last, so that the rectangles still to make are never hidden by others.
+    for (const CoverageStatus status : kStatuses) {
+        const std::uint32_t colour = CoverageStatusColour(status);
+        for (const CUsedRect& rect : page.rects) {
+            if (rect.status != status) {
+                continue;
+            }
+            const int x0 = std::max(0, rect.box.m_x0 * scale);
+            const int x1 = std::min(size, rect.box.m_x1 * scale);
+            const int y0 = std::max(0, rect.box.m_y0 * scale);
+            const int y1 = std::min(size, rect.box.m_y1 * scale);
+            for (int y = y0; y < y1; ++y) {
+                for (int x = x0; x < x1; ++x) {
+                    // How far inside the rectangle's border the pixel lies.
+                    const int depth =
+                        std::min(std::min(x - x0, x1 - 1 - x), std::min(y - y0, y1 - 1 - y));
+                    if (depth <= scale) {
+                        pixels[static_cast<std::size_t>(y) * size + x] = colour;
+                    } else if (depth == scale + 1) {
+                        pixels[static_cast<std::size_t>(y) * size + x] = kOutlineShadow;
+                    }
+                }
+            }
+        }
+    }
+    return pixels;
+}
+
+std::string CoverageHtmlPath(const std::string& textPath) {
+    const std::size_t slash = textPath.rfind(kPathSeparator);
+    const std::size_t dot = textPath.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? textPath.substr(0, dot) : textPath) + ".html";
+}
+
+std::string CoverageFilesFolder(const std::string& htmlPath) {
+    const std::size_t slash = htmlPath.rfind(kPathSeparator);
+    const std::size_t dot = htmlPath.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return (hasExtension ? htmlPath.substr(0, dot) : htmlPath) + "_files";
+}
+
+bool WriteCoverageText(const CCoverageResult& result, const std::string& path) {
+    CReplacementFile file(path, WriteMode::Text);
+    return file.IsOpen() && file.Write(CoverageText(result)) && file.Commit();
+}
+
+bool WriteCoverageHtml(const CCoverageResult& result, const std::string& htmlPath,
+                       std::string& failedPath) {
+    const std::string folder = CoverageFilesFolder(htmlPath);
+    CFileSystem& fileSystem = GetFileSystem();
+    if (!fileSystem.CreateFolder(folder) && !fileSystem.IsFolder(folder)) {
+        failedPath = folder;
+        return false;
+    }
+    for (const CCoveragePage& page : result.pages) {
+        const std::string picture = JoinPath(folder, PictureName(page));
+        if (!WritePngIndexed(picture, CCoveragePage::kSize, CCoveragePage::kSize, page.palette,
+                             page.pixels)) {
+            failedPath = picture;
+            return false;
+        }
+    }
+    CReplacementFile file(htmlPath, WriteMode::Binary);
+    if (!(file.IsOpen() && file.Write(HtmlText(result, FileName(folder))) && file.Commit())) {
+        failedPath = htmlPath;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace ostrake

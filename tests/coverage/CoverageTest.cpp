@@ -1,0 +1,458 @@
+#include "coverage/Coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "coverage/CoverageOperation.h"
+#include "coverage/CoverageReport.h"
+#include "coverage/HtmlChecker.h"
+#include "level/CaptureOperation.h"
+#include "pack/MappingFile.h"
+#include "platform/Md5.h"
+#include "support/ImageBuilder.h"
+#include "support/LevelBuilder.h"
+#include "support/PackBuilder.h"
+#include "support/RecordingUi.h"
+#include "support/TestFiles.h"
+
+namespace ostrake {
+namespace {
+
+using test::CBmpLayout;
+using test::CLevelBuilder;
+using test::CPackBuilder;
+using test::CRecordingUi;
+using test::CTempDir;
+using test::FileExists;
+using test::ReadBytes;
+
+std::string Key(const CLevelBuilder& level, int tile) {
+    const std::vector<std::uint8_t>& pixels = level.m_tiles[static_cast<std::size_t>(tile)];
+    return CMappingFile::KeyFromDigest(ComputeMd5(pixels.data(), pixels.size()));
+}
+
+// A readable 24-bit bitmap of the size.
+std::string Bmp(int width, int height) {
+    CBmpLayout layout;
+    layout.width = width;
+    layout.height = height;
+    return test::BuildBmp(layout);
+}
+
+// An object texture whose rectangle is (x0--x1)(y0--y1) in the half-open notation.
+void Use(CLevelBuilder& level, int tile, int x0, int x1, int y0, int y1) {
+    level.AddObjectTexture(tile, x0, y0, x1 - 1, y1 - 1);
+}
+
+std::string WriteLevel(const CLevelBuilder& level, const CTempDir& dir, const std::string& name) {
+    const std::string path = dir / name;
+    level.WriteTo(path, false);
+    return path;
+}
+
+const CUsedRect* FindRect(const CCoverageResult& result, const std::string& entryName) {
+    for (const CCoveragePage& page : result.pages) {
+        for (const CUsedRect& rect : page.rects) {
+            if (page.EntryName(rect.box) == entryName) {
+                return &rect;
+            }
+        }
+    }
+    return nullptr;
+}
+
+bool HasProblem(const CCoverageResult& result, ProblemKind kind, const std::string& file,
+                const std::string& detailPart) {
+    return std::any_of(result.problems.begin(), result.problems.end(),
+                       [&](const CCoverageProblem& p) {
+                           return p.kind == kind && p.file == file &&
+                                  p.detail.find(detailPart) != std::string::npos;
+                       });
+}
+
+// Four pages: A in the pack folder itself, B through a mapping entry, C through link files,
+// D through an equivalence group that borrows from A.
+struct CStatusFixture {
+    CTempDir dir;
+    CLevelBuilder level;
+    std::string levelPath;
+    std::string a, b, c, d;
+
+    CStatusFixture() {
+        for (const int fill : {1, 2, 3, 4}) {
+            level.AddTile(static_cast<std::uint8_t>(fill));
+        }
+        a = Key(level, 0);
+        b = Key(level, 1);
+        c = Key(level, 2);
+        d = Key(level, 3);
+        for (int tile = 0; tile < 4; ++tile) {
+            Use(level, tile, 0, 32, 0, 16);        // exactly supplied
+            Use(level, tile, 64, 80, 0, 16);       // inside a larger pack rectangle
+            Use(level, tile, 0, 32, 64, 96);       // half covered
+            Use(level, tile, 128, 144, 128, 144);  // nothing there
+        }
+        levelPath = WriteLevel(level, dir, "LEVEL1.PHD");
+
+        CPackBuilder pack(dir / "pack");
+        pack.AddFile(a + "/(0--32)(0--16).bmp", Bmp(32, 16));
+        pack.AddFile(a + "/(60--100)(0--20).bmp", Bmp(40, 20));
+        pack.AddFile(a + "/(0--16)(64--96).bmp", Bmp(16, 32));
+
+        pack.AddMapping("pack.map", {"ROOT: mapped\\", b + " pageB"});
+        pack.AddFile("mapped/pageB/(0--32)(0--16).bmp", Bmp(64, 32));
+        pack.AddFile("mapped/pageB/(60--100)(0--20).png", Bmp(80, 40));
+        pack.AddFile("mapped/pageB/(16--32)(64--96).bmp", Bmp(16, 32));
+
+        pack.AddFile("shared/img.bmp", Bmp(32, 16));
+        pack.AddFile("shared/wide.bmp", Bmp(40, 20));
+        pack.AddFile("shared/half.bmp", Bmp(16, 32));
+        pack.AddLink(c + "/(0--32)(0--16).bmp", "shared\\img.bmp");
+        pack.AddLink(c + "/(60--100)(0--20).bmp", "shared\\wide.bmp");
+        pack.AddLink(c + "/(0--16)(64--96).bmp", "shared\\half.bmp");
+
+        pack.AddEquiv("equiv.txt", {{a + "\\(0--32)(0--16)", d + "\\(0--32)(0--16)"},
+                                    {a + "\\(60--100)(0--20)", d + "\\(60--100)(0--20)"},
+                                    {a + "\\(0--16)(64--96)", d + "\\(0--16)(64--96)"}});
+    }
+
+    std::string Pack() const { return dir / "pack"; }
+};
+
+TEST(CoverageTest, EachRectangleGetsItsStatusThroughEveryKindOfPackEntry) {
+    CStatusFixture f;
+    CRecordingUi ui;
+    CCoverageResult result;
+    ASSERT_EQ(ComputeCoverage(f.Pack(), {f.levelPath}, ui, result), OperationStatus::Succeeded);
+
+    static const struct {
+        const char* rect;
+        CoverageStatus status;
+        std::int64_t suppliedPixels;
+    } cases[] = {
+        {"(0--32)(0--16)", CoverageStatus::Supplied, 32 * 16},
+        {"(64--80)(0--16)", CoverageStatus::Supplied, 16 * 16},
+        {"(0--32)(64--96)", CoverageStatus::Partly, 16 * 32},
+        {"(128--144)(128--144)", CoverageStatus::Missing, 0},
+    };
+    for (const std::string& page : {f.a, f.b, f.c, f.d}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(page + " " + c.rect);
+            const std::string name = page + "\\" + c.rect;
+            const CUsedRect* rect = FindRect(result, name);
+            ASSERT_NE(rect, nullptr);
+            EXPECT_EQ(rect->status, c.status) << CoverageStatusName(rect->status);
+            // The partly supplied half of page B lies on the other side.
+            EXPECT_EQ(rect->suppliedPixels, c.suppliedPixels);
+        }
+    }
+    ASSERT_EQ(result.levels.size(), 1U);
+    EXPECT_EQ(result.levels[0].name, "LEVEL1");
+    EXPECT_EQ(result.levels[0].pages.size(), 4U);
+    EXPECT_EQ(result.total.supplied, 8);
+    EXPECT_EQ(result.total.partly, 4);
+    EXPECT_EQ(result.total.missing, 4);
+    EXPECT_EQ(result.total.RectanglePercent(), 50);
+    const std::int64_t used = 4 * (32 * 16 + 16 * 16 + 32 * 32 + 16 * 16);
+    EXPECT_EQ(result.total.usedPixels, used);
+    EXPECT_EQ(result.total.suppliedPixels, 4 * (32 * 16 + 16 * 16 + 16 * 32));
+    // A well-sized pack: nothing to complain about but the pack rectangles themselves, all used.
+    for (const CCoverageProblem& problem : result.problems) {
+        ADD_FAILURE() << ProblemKindName(problem.kind) << ": " << problem.file << ": "
+                      << problem.detail;
+    }
+}
+
+TEST(CoverageTest, EveryProblemOfThePackIsReportedWithItsFile) {
+    CTempDir dir;
+    CLevelBuilder level;
+    level.AddTile(1);
+    level.AddTile(2);
+    Use(level, 0, 0, 32, 0, 16);
+    Use(level, 0, 32, 64, 0, 16);
+    Use(level, 0, 64, 96, 0, 16);
+    Use(level, 0, 96, 128, 0, 16);
+    Use(level, 1, 0, 32, 0, 16);
+    const std::string levelPath = WriteLevel(level, dir, "LEVEL1.PHD");
+    const std::string a = Key(level, 0);
+
+    CPackBuilder pack(dir / "pack");
+    const std::string unreadable = pack.AddFile(a + "/(0--32)(0--16).bmp", "BM not an image");
+    const std::string sized = pack.AddFile(a + "/(32--64)(0--16).bmp", Bmp(100, 48));
+    const std::string unequal = pack.AddFile(a + "/(64--96)(0--16).bmp", Bmp(64, 48));
+    const std::string link = pack.AddLink(a + "/(96--128)(0--16).bmp", "gone\\x.bmp");
+    const std::string repeat1 = pack.AddFile(a + "/(200--216)(0--16).bmp", Bmp(16, 16));
+    const std::string repeat2 = pack.AddFile(a + "/(200--216)(0--16).png", Bmp(32, 32));
+    pack.AddMapping("pack.map", {"ROOT: r\\", "0123456789ABCDEF0123456789ABCDEF nowhere"});
+
+    CRecordingUi ui;
+    CCoverageResult result;
+    ASSERT_EQ(ComputeCoverage(pack.Path(), {levelPath}, ui, result), OperationStatus::Succeeded);
+
+    static const struct {
+        const char* name;
+        ProblemKind kind;
+        std::string file;
+        std::string detail;
+    } cases[] = {
+        {"unreadable", ProblemKind::UnreadableImage, unreadable, "no reader"},
+        {"size with a whole height factor", ProblemKind::ImageSize, sized,
+         "100x48 supplies " + a +
+             "\\(32--64)(0--16), which is not 32x16 times one whole factor "
+             "(height factor 3)"},
+        {"size with two unequal factors", ProblemKind::ImageSize, unequal,
+         "(width factor 2, height factor 3)"},
+        {"link to nothing", ProblemKind::BrokenLink, link, pack / "gone/x.bmp"},
+        {"missing mapping folder", ProblemKind::MissingFolder, pack / "r/nowhere",
+         "0123456789ABCDEF0123456789ABCDEF"},
+        {"repeat, first file", ProblemKind::Repeat, repeat1,
+         "(200--216)(0--16) is supplied 2 times"},
+        {"repeat, second file", ProblemKind::Repeat, repeat2, "is supplied 2 times"},
+        {"unused pack rectangle", ProblemKind::UnusedRectangle, repeat1, "used by none"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_TRUE(HasProblem(result, c.kind, c.file, c.detail)) << c.name;
+    }
+    // A link to nothing is not also an unreadable image.
+    EXPECT_FALSE(HasProblem(result, ProblemKind::UnreadableImage, pack / "gone/x.bmp", ""));
+    EXPECT_TRUE(std::is_sorted(result.problems.begin(), result.problems.end()));
+}
+
+TEST(CoverageTest, RectangleOfTwoLevelsCountsInBothButOnceInTheTotal) {
+    CTempDir dir;
+    CLevelBuilder one;
+    one.AddTile(5);
+    Use(one, 0, 0, 32, 0, 32);
+    Use(one, 0, 64, 96, 0, 32);
+    CLevelBuilder two;
+    two.AddTile(9);
+    two.AddTile(5);  // the same page on another tile
+    Use(two, 1, 0, 32, 0, 32);
+    Use(two, 0, 0, 8, 0, 8);
+    const std::string key = Key(one, 0);
+    CPackBuilder pack(dir / "pack");
+    pack.AddFile(key + "/(0--32)(0--32).bmp", Bmp(32, 32));
+
+    CRecordingUi ui;
+    CCoverageResult result;
+    ASSERT_EQ(ComputeCoverage(pack.Path(),
+                              {WriteLevel(one, dir, "ONE.PHD"), WriteLevel(two, dir, "TWO.PHD")},
+                              ui, result),
+              OperationStatus::Succeeded);
+    ASSERT_EQ(result.levels.size(), 2U);
+    EXPECT_EQ(result.levels[0].counts.Rectangles(), 2);
+    EXPECT_EQ(result.levels[0].counts.supplied, 1);
+    EXPECT_EQ(result.levels[1].counts.Rectangles(), 2);
+    EXPECT_EQ(result.levels[1].counts.supplied, 1);
+    EXPECT_EQ(result.total.Rectangles(), 3);
+    EXPECT_EQ(result.total.supplied, 1);
+    ASSERT_EQ(result.pages.size(), 2U);
+    const auto shared = std::find_if(result.pages.begin(), result.pages.end(),
+                                     [&](const CCoveragePage& p) { return p.key == key; });
+    ASSERT_NE(shared, result.pages.end());
+    EXPECT_EQ(shared->levels, (std::vector<std::string>{"ONE", "TWO"}));
+    EXPECT_EQ(CoverageTotalLine(result), "Pack supplies 1 of 3 rectangles (33%) used by 2 levels");
+}
+
+TEST(CoverageTest, UsedRectanglesAreThoseACaptureOfTheLevelAloneLeaves) {
+    CTempDir dir;
+    CLevelBuilder level;
+    level.AddTile(3);
+    level.AddTile(4);
+    level.AddTile(3);  // the same page twice
+    Use(level, 0, 0, 32, 0, 32);
+    Use(level, 0, 16, 48, 16, 48);  // grows the first
+    Use(level, 0, 4, 8, 4, 8);      // inside: nothing new
+    Use(level, 1, 100, 120, 100, 120);
+    Use(level, 2, 200, 210, 0, 10);
+    level.AddSpriteTexture(1, 0, 0, 15, 15);
+    const std::string levelPath = WriteLevel(level, dir, "LEVEL1.PHD");
+
+    CRecordingUi captureUi;
+    test::WriteBytes(dir / "cap/keep", "");
+    ASSERT_EQ(RunCapture(levelPath, dir / "cap", captureUi), OperationStatus::Succeeded);
+    CRecordingUi ui;
+    CCoverageResult result;
+    ASSERT_EQ(ComputeCoverage(dir / "cap/Capture", {levelPath}, ui, result),
+              OperationStatus::Succeeded);
+
+    std::vector<std::string> used;
+    for (const CCoveragePage& page : result.pages) {
+        for (const CUsedRect& rect : page.rects) {
+            used.push_back(page.key + "/" + rect.box.Text() + ".bmp");
+        }
+    }
+    std::vector<std::string> captured;
+    for (const std::string& file : test::ListFilesRecursive(dir / "cap/Capture")) {
+        if (file.find("/(") != std::string::npos) {
+            captured.push_back(file);
+        }
+    }
+    std::sort(used.begin(), used.end());
+    EXPECT_EQ(used, captured);
+    EXPECT_EQ(result.total.supplied, result.total.Rectangles());
+    EXPECT_EQ(result.total.PixelPercent(), 100);
+    EXPECT_TRUE(result.problems.empty());
+}
+
+TEST(CoverageTest, LevelThatCannotBeReadFailsWithItsMessage) {
+    CTempDir dir;
+    CRecordingUi ui;
+    CCoverageResult result;
+    EXPECT_EQ(ComputeCoverage(dir.Path(), {dir / "missing.phd"}, ui, result),
+              OperationStatus::Failed);
+    ASSERT_FALSE(ui.m_kinds.empty());
+    EXPECT_EQ(ui.m_kinds.back(), MessageKind::Failure);
+}
+
+TEST(CoverageTest, MissingPackFolderFailsBeforeAnyLevelIsRead) {
+    CTempDir dir;
+    CRecordingUi ui;
+    CCoverageResult result;
+    EXPECT_EQ(ComputeCoverage(dir / "nopack", {dir / "missing.phd"}, ui, result),
+              OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages,
+              (std::vector<std::string>{"Texture pack folder not found: " + dir / "nopack"}));
+}
+
+TEST(CoverageTest, InvalidMappingFileFailsWithItsMessage) {
+    CStatusFixture f;
+    CPackBuilder(f.Pack()).AddMapping("zz.map", {"ROOT:"});
+    CRecordingUi ui;
+    CCoverageResult result;
+    EXPECT_EQ(ComputeCoverage(f.Pack(), {f.levelPath}, ui, result), OperationStatus::Failed);
+    ASSERT_EQ(ui.m_messages.size(), 1U);
+    EXPECT_NE(ui.m_messages[0].find("Invalid mapping file"), std::string::npos);
+}
+
+class CCancellingUi : public CRecordingUi {
+public:
+    bool IsCancelled() override { return true; }
+};
+
+TEST(CoverageTest, CancelledRunWritesNothing) {
+    CStatusFixture f;
+    CCancellingUi ui;
+    ui.m_outputPath = f.dir / "out/coverage.txt";
+    EXPECT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Cancelled);
+    EXPECT_EQ(ui.m_messages, (std::vector<std::string>{"Cancelled"}));
+    EXPECT_FALSE(FileExists(f.dir / "out/coverage.txt"));
+}
+
+TEST(CoverageTest, CancelledPromptRunsNothing) {
+    CStatusFixture f;
+    CRecordingUi ui("");
+    EXPECT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Cancelled);
+    EXPECT_TRUE(ui.m_messages.empty());
+    EXPECT_EQ(ui.m_prompts, (std::vector<std::string>{"coverage.txt"}));
+}
+
+// The number after label in text, e.g. "3 supplied" for label " supplied".
+std::int64_t NumberBefore(const std::string& text, const std::string& label) {
+    const std::size_t at = text.find(label);
+    if (at == std::string::npos) {
+        return -1;
+    }
+    std::size_t start = at;
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) {
+        --start;
+    }
+    return std::stoll(text.substr(start, at - start));
+}
+
+TEST(CoverageTest, ReportsAreWrittenRepeatablyAndAgree) {
+    CStatusFixture f;
+    CRecordingUi ui(f.dir / "out/coverage.txt");
+    test::WriteBytes(f.dir / "out/keep", "");
+    ASSERT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Succeeded);
+    EXPECT_EQ(ui.m_messages.back(), "Pack supplies 8 of 16 rectangles (50%) used by 1 level");
+    const std::string text = ReadBytes(f.dir / "out/coverage.txt");
+    ASSERT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Succeeded);
+    EXPECT_EQ(ReadBytes(f.dir / "out/coverage.txt"), text);
+
+    // CR LF throughout, the entry names of what is left to do, the total last.
+    EXPECT_EQ(text.find("\n"), text.find("\r\n") + 1);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'),
+              std::count(text.begin(), text.end(), '\r'));
+    EXPECT_NE(text.find("    missing " + f.a + "\\(128--144)(128--144)\r\n"), std::string::npos);
+    EXPECT_NE(text.find("    partly " + f.d + "\\(0--32)(64--96)\r\n"), std::string::npos);
+    EXPECT_EQ(text.find("supplied " + f.a), std::string::npos);
+    const std::string totalLine = "\r\nPack supplies 8 of 16 rectangles (50%) used by 1 level\r\n";
+    EXPECT_EQ(text.substr(text.size() - totalLine.size()), totalLine);
+
+    const std::string html = ReadBytes(f.dir / "out/coverage.html");
+    const test::CHtmlCheck check = test::CheckHtml(html);
+    ASSERT_TRUE(check.wellFormed) << check.error;
+    const std::vector<test::CHtmlElement> images = check.Named("img");
+    EXPECT_EQ(images.size(), 4U);
+    for (const test::CHtmlElement& image : images) {
+        const std::string src = image.attributes.at("src");
+        EXPECT_EQ(src.rfind("coverage_files/", 0), 0U) << src;
+        EXPECT_EQ(ReadBytes(f.dir / ("out/" + src)).substr(1, 3), "PNG") << src;
+    }
+    // The counts of each level row and of the total row are those of the text report.
+    std::size_t levelRows = 0;
+    for (const test::CHtmlElement& row : check.Named("tr")) {
+        const auto level = row.attributes.find("data-level");
+        const auto rowClass = row.attributes.find("class");
+        const bool isTotal = rowClass != row.attributes.end() && rowClass->second == "total";
+        if (level == row.attributes.end() && !isTotal) {
+            continue;
+        }
+        const std::int64_t supplied = std::stoll(row.attributes.at("data-supplied"));
+        const std::int64_t partly = std::stoll(row.attributes.at("data-partly"));
+        const std::int64_t missing = std::stoll(row.attributes.at("data-missing"));
+        if (isTotal) {
+            EXPECT_EQ(NumberBefore(text, " of 16 rectangles"), supplied);
+            EXPECT_EQ(supplied + partly + missing, 16);
+            continue;
+        }
+        ++levelRows;
+        const std::size_t start = text.find("Level " + level->second + " ");
+        ASSERT_NE(start, std::string::npos) << level->second;
+        const std::string summary = text.substr(start, text.find("\r\n", start) - start);
+        EXPECT_EQ(NumberBefore(summary, " supplied,"), supplied) << summary;
+        EXPECT_EQ(NumberBefore(summary, " partly"), partly) << summary;
+        EXPECT_EQ(NumberBefore(summary, " missing"), missing) << summary;
+    }
+    EXPECT_EQ(levelRows, 1U);
+    // Every used rectangle is outlined over its picture, in the class of its status.
+    std::map<std::string, int> outlines;
+    for (const test::CHtmlElement& span : check.Named("span")) {
+        const auto rectClass = span.attributes.find("class");
+        if (rectClass != span.attributes.end() && rectClass->second.rfind("r ", 0) == 0) {
+            ++outlines[rectClass->second.substr(2)];
+        }
+    }
+    EXPECT_EQ(outlines,
+              (std::map<std::string, int>{{"supplied", 8}, {"partly", 4}, {"missing", 4}}));
+}
+
+TEST(CoverageTest, HtmlReportGoesWhereItIsAsked) {
+    CStatusFixture f;
+    CRecordingUi ui(f.dir / "coverage.txt");
+    EXPECT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui, f.dir / "web/report.htm"),
+              OperationStatus::Failed);
+    EXPECT_FALSE(FileExists(f.dir / "web/report.htm"));  // its folder does not exist
+    EXPECT_EQ(ui.m_kinds.back(), MessageKind::Failure);
+
+    test::WriteBytes(f.dir / "web/keep", "");
+    ASSERT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui, f.dir / "web/report.htm"),
+              OperationStatus::Succeeded);
+    EXPECT_TRUE(FileExists(f.dir / "web/report.htm"));
+    EXPECT_TRUE(FileExists(f.dir / ("web/report_files/" + f.a + ".png")));
+}
+
+TEST(CoverageTest, ReportPathsFollowTheTextReportsName) {
+    EXPECT_EQ(CoverageHtmlPath("/x/coverage.txt"), "/x/coverage.html");
+    EXPECT_EQ(CoverageHtmlPath("/x.d/report"), "/x.d/report.html");
+    EXPECT_EQ(CoverageFilesFolder("/x/coverage.html"), "/x/coverage_files");
+    EXPECT_EQ(CoverageFilesFolder("/x/.hidden"), "/x/.hidden_files");
+}
+
+}  // namespace
+}  // namespace ostrake

@@ -1,0 +1,73 @@
+#include "image/PngWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "image/Image.h"
+#include "support/TestFiles.h"
+
+namespace ostrake {
+namespace {
+
+using test::CTempDir;
+using test::FileExists;
+using test::ReadBytes;
+using test::WriteBytes;
+
+TEST(PngWriterTest, WrittenPictureReadsBackInThePalettesColours) {
+    CTempDir dir;
+    const std::int32_t width = 5;
+    const std::int32_t height = 3;
+    std::array<std::uint32_t, 256> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = static_cast<std::uint32_t>(i) * 0x0A1B2CU & 0xFFFFFFU;
+    }
+    std::vector<std::uint8_t> indices;
+    for (std::int32_t i = 0; i < width * height; ++i) {
+        indices.push_back(static_cast<std::uint8_t>(i * 17));
+    }
+    ASSERT_TRUE(WritePngIndexed(dir / "p.png", width, height, palette, indices));
+
+    const std::unique_ptr<CImage> image = ReadImage(dir / "p.png");
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(image->GetWidth(), width);
+    ASSERT_EQ(image->GetHeight(), height);
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; ++x) {
+            // The reader counts rows from the bottom; the writer takes the top row first.
+            EXPECT_EQ(image->GetPixel(x, height - 1 - y) & 0xFFFFFFU,
+                      palette[indices[static_cast<std::size_t>(y * width + x)]])
+                << x << "," << y;
+        }
+    }
+}
+
+TEST(PngWriterTest, PixelsThatDoNotMatchTheSizeLeaveAnEarlierFileAlone) {
+    CTempDir dir;
+    WriteBytes(dir / "p.png", "earlier");
+    static const struct {
+        const char* name;
+        std::int32_t width;
+        std::int32_t height;
+        std::size_t pixels;
+    } cases[] = {
+        {"too few pixels", 4, 4, 15},
+        {"no width", 0, 4, 0},
+        {"negative height", 4, -1, 0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(WritePngIndexed(dir / "p.png", c.width, c.height, {},
+                                     std::vector<std::uint8_t>(c.pixels)))
+            << c.name;
+        EXPECT_EQ(ReadBytes(dir / "p.png"), "earlier") << c.name;
+    }
+    EXPECT_FALSE(WritePngIndexed(dir / "missing/p.png", 1, 1, {}, {0}));
+    EXPECT_FALSE(FileExists(dir / "missing/p.png"));
+}
+
+}  // namespace
+}  // namespace ostrake
