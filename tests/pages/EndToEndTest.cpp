@@ -74,6 +74,33 @@ TEST_F(EndToEndTest, CaptureWritesPageFoldersAndKeysAndReportsCompletion) {
     EXPECT_EQ(ReadBytes(m_temp / "Capture/LEVEL1keys.txt"), key + " LEVEL1_0\n");
 }
 
+TEST_F(EndToEndTest, CaptureOfSeveralLevelsWritesThemInOrderAndOffersTheRootToGenerate) {
+    CLevelBuilder levels[2];
+    std::string keys;
+    for (int i = 0; i < 2; ++i) {
+        levels[i].AddTile(static_cast<std::uint8_t>(7 + i));
+        levels[i].AddObjectTexture(0, 0, 0, 63, 31);
+        levels[i].WriteTo(m_temp / ("my levels/LEVEL" + std::to_string(i + 1) + ".PHD"), false);
+    }
+    const std::string list =
+        "\"" + m_temp / "my levels/LEVEL1.PHD" + "\" \"" + m_temp / "my levels/LEVEL2.PHD" + "\"";
+
+    WriteBytes(m_temp / "work/notes.txt", "");
+    Press("Capture", {{"levelFile", list}, {"captureFolder", m_temp / "work"}}, "capture");
+
+    // One result for the run (the core's capture of several levels decides how it reads).
+    ASSERT_FALSE(m_dialogs.m_messages.empty());
+    for (const std::string& message : m_dialogs.m_messages) {
+        EXPECT_EQ(message.rfind("Capture complete", 0), 0u) << message;
+    }
+    EXPECT_TRUE(FileExists(m_temp / "work/Capture/LEVEL1keys.txt"));
+    EXPECT_TRUE(FileExists(m_temp / "work/Capture/LEVEL2keys.txt"));
+    m_sheet.Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(
+        Child<QLineEdit>(*m_sheet.Tabs()->currentWidget(), "captureFolder")->text().toStdString(),
+        m_temp / "work/Capture");
+}
+
 TEST_F(EndToEndTest, RunWritesTheEquivalenceFileOfIdenticalRegions) {
     CBmpLayout image;
     image.width = 2;
@@ -86,6 +113,7 @@ TEST_F(EndToEndTest, RunWritesTheEquivalenceFileOfIdenticalRegions) {
     Press("Generate", {{"captureFolder", m_temp / "Capture"}}, "run");
 
     EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"equiv.txt"});
+    EXPECT_EQ(m_dialogs.m_startFolders, Texts{m_temp.Path()});
     EXPECT_EQ(m_dialogs.m_messages,
               Texts{"File generated: 1 group of 2 regions in " + m_temp / "equiv.txt"});
     EXPECT_EQ(ReadBytes(m_temp / "equiv.txt"),
@@ -101,6 +129,7 @@ TEST_F(EndToEndTest, JoinWritesTheUnitedGroups) {
     m_dialogs.m_outputAnswer = m_temp / "newequiv.txt";
 
     Press("Join", {{"file1", m_temp / "1.txt"}, {"file2", m_temp / "2.txt"}}, "join");
+    EXPECT_EQ(m_dialogs.m_startFolders, Texts{m_temp.Path()});
 
     EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"newequiv.txt"});
     EXPECT_EQ(m_dialogs.m_messages,
@@ -118,6 +147,7 @@ TEST_F(EndToEndTest, CheckWritesTheRepeatsLog) {
     Press("Check", {{"texturesFolder", pack.Path()}}, "check");
 
     EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"repeats.log"});
+    EXPECT_EQ(m_dialogs.m_startFolders, Texts{m_temp.Path()});
     EXPECT_EQ(m_dialogs.m_messages,
               Texts{"Log file written: 1 rectangle is supplied more than once; 1 page checked, "
                     "log in " +

@@ -52,13 +52,13 @@ public:
     std::string m_outputAnswer;  // "" acts as a cancel
 
     int m_folderRequests = 0;
-    std::vector<QStringList> m_fileFilters;  // one entry per open-file request
-    std::vector<bool> m_fileSeveral;         // whether each open-file request allowed several
+    std::vector<QStringList> m_fileFilters;   // one entry per open-file request
+    std::vector<bool> m_fileSeveral;          // whether each open-file request allowed several
     std::vector<std::string> m_startFolders;  // where each picker or prompt was opened
     std::vector<std::string> m_outputDefaults;
     std::vector<std::string> m_messages;
     std::vector<MessageKind> m_messageKinds;
-    std::vector<std::string> m_writtenPaths;  // "" for a message about no written file
+    std::vector<std::string> m_writtenPaths;        // "" for a message about no written file
     std::vector<Qt::CursorShape> m_messageCursors;  // the override cursor at each message
 };
 
