@@ -81,8 +81,10 @@ void CPageInteraction::ReportProgress(const std::string& what, std::size_t done,
         m_pProgress->setWindowTitle(QApplication::applicationName());
         m_pProgress->setWindowModality(Qt::WindowModal);
         m_pProgress->setCancelButtonText(QStringLiteral("&Cancel"));
+        // Cancel and the close box report canceled; Escape only rejects the dialog.
         QObject::connect(m_pProgress.get(), &QProgressDialog::canceled,
                          [this] { m_bCancelled = true; });
+        QObject::connect(m_pProgress.get(), &QDialog::rejected, [this] { m_bCancelled = true; });
         m_pProgress->setAutoClose(false);
         m_pProgress->setAutoReset(false);
         m_pProgress->setMinimumDuration(0);

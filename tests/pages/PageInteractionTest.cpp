@@ -93,33 +93,44 @@ TEST_F(PageInteractionTest, MessagesKeepTheirKindAndResultsTheFileTheyWrote) {
 }
 
 TEST_F(PageInteractionTest, CancelInTheProgressDialogReachesTheRunningOperation) {
-    CFakeDialogs dialogs;
-    std::unique_ptr<CPropertyPageBase> pPage = MakePage("List", dialogs);
-    CPageInteraction ui(*pPage, std::chrono::milliseconds(0));
-    EXPECT_FALSE(ui.IsCancelled());
+    static const struct {
+        const char* name;
+        std::function<void(QProgressDialog&)> cancel;
+    } cases[] = {
+        {"Cancel button",
+         [](QProgressDialog& progress) {
+             QPushButton* pButton = progress.findChild<QPushButton*>();
+             ASSERT_NE(pButton, nullptr);
+             EXPECT_EQ(pButton->text(), "&Cancel");
+             QTest::mouseClick(pButton, Qt::LeftButton);
+         }},
+        {"Escape", [](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
+    };
+    for (const auto& c : cases) {
+        CFakeDialogs dialogs;
+        std::unique_ptr<CPropertyPageBase> pPage = MakePage("List", dialogs);
+        CPageInteraction ui(*pPage, std::chrono::milliseconds(0));
+        EXPECT_FALSE(ui.IsCancelled()) << c.name;
 
-    QString cancelText;
-    WhenModalOpens([&](QWidget* pModal) {
-        auto* pProgress = qobject_cast<QProgressDialog*>(pModal);
-        ASSERT_NE(pProgress, nullptr);
-        for (QPushButton* pButton : pProgress->findChildren<QPushButton*>()) {
-            cancelText = pButton->text();
-            QTest::mouseClick(pButton, Qt::LeftButton);
+        WhenModalOpens([&](QWidget* pModal) {
+            auto* pProgress = qobject_cast<QProgressDialog*>(pModal);
+            ASSERT_NE(pProgress, nullptr);
+            c.cancel(*pProgress);
+        });
+        // An operation's loop: a step, its progress, and a check for cancellation at a safe
+        // point.
+        int steps = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (!ui.IsCancelled() && waited.elapsed() < 10000) {
+            ui.ReportProgress("Reading pages", static_cast<std::size_t>(++steps % 100), 100);
         }
-    });
-    // An operation's loop: a step, its progress, and a check for cancellation at a safe point.
-    int steps = 0;
-    QElapsedTimer waited;
-    waited.start();
-    while (!ui.IsCancelled() && waited.elapsed() < 10000) {
-        ui.ReportProgress("Reading pages", static_cast<std::size_t>(++steps % 100), 100);
+        EXPECT_TRUE(ui.IsCancelled()) << c.name;
+        ui.ReportProgress("Reading pages", 1, 100);  // a late report does not bring it back
+        EXPECT_TRUE(VisibleProgress(*pPage).empty()) << c.name;
+        ui.ShowMessage("Cancelled", MessageKind::Failure);
+        EXPECT_EQ(dialogs.m_messages, std::vector<std::string>({"Cancelled"})) << c.name;
     }
-    EXPECT_TRUE(ui.IsCancelled());
-    EXPECT_EQ(cancelText, "&Cancel");
-    ui.ReportProgress("Reading pages", 1, 100);  // a late report does not bring it back
-    EXPECT_TRUE(VisibleProgress(*pPage).empty());
-    ui.ShowMessage("Cancelled", MessageKind::Failure);
-    EXPECT_EQ(dialogs.m_messages, std::vector<std::string>({"Cancelled"}));
 }
 
 TEST_F(PageInteractionTest, ShortOperationsShowNoProgressDialog) {
