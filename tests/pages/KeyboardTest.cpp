@@ -2,6 +2,7 @@
 // and neither Enter nor Escape closes the window; every label and button has its own mnemonic.
 #include <set>
 
+#include <QApplication>
 #include <QLabel>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -34,6 +35,21 @@ TEST_F(KeyboardTest, FocusStartsInTheFirstFieldOfThePageShown) {
         EXPECT_EQ(sheet.focusWidget()->parentWidget()->parentWidget(),
                   sheet.Tabs()->currentWidget())
             << c.tab;
+    }
+}
+
+TEST_F(KeyboardTest, CtrlTabFromAFieldGoesToTheFirstFieldOfTheNextPage) {
+    CFakeDialogs dialogs;
+    CToolSheet sheet(dialogs);
+    sheet.show();
+    sheet.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
+    static const char* const firstFields[] = {"captureFolder", "file1", "texturesFolder",
+                                              "texturesFolder", "levelFile"};
+    for (const char* field : firstFields) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
+        ASSERT_NE(QApplication::focusWidget(), nullptr) << field;
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), field);
     }
 }
 
