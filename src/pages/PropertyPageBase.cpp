@@ -51,7 +51,8 @@ CPropertyPageBase::CPropertyPageBase(CPageDialogs& dialogs, const QString& capti
       m_dialogs(dialogs),
       m_caption(caption),
       m_pGroup(new QGroupBox(groupText, this)),
-      m_pRows(new QGridLayout(m_pGroup)) {
+      m_pRows(new QGridLayout(m_pGroup)),
+      m_progressDelay(CPageInteraction::kProgressDelay) {
     auto* pPageLayout = new QVBoxLayout(this);
     pPageLayout->addWidget(m_pGroup);
     pPageLayout->addStretch(1);
@@ -175,7 +176,7 @@ OperationStatus CPropertyPageBase::RunOperation(
     const std::string& input, const std::function<OperationStatus(CUserInteraction&)>& operation) {
     SaveFields();
     m_outputFolder = HoldingFolder(input);
-    CPageInteraction interaction(*this);
+    CPageInteraction interaction(*this, m_progressDelay);
     return operation(interaction);
 }
 

@@ -4,6 +4,7 @@
 // operation with the page's user interaction.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "pages/PageInteraction.h"
 #include "platform/UserInteraction.h"
 
 class QGridLayout;
@@ -52,6 +54,10 @@ public:
 
     // The first field, where focus starts on this page.
     QLineEdit* FirstField() const;
+
+    // How long an operation runs before its progress dialog shows (CPageInteraction's default
+    // unless changed, as tests do to reach the dialog at once).
+    void SetProgressDelay(std::chrono::milliseconds delay) { m_progressDelay = delay; }
 
 protected:
     enum class FieldKind {
@@ -113,6 +119,7 @@ private:
     QWidget* m_pLastInTabOrder = nullptr;
     bool m_bSettingEdits = false;
     std::string m_outputFolder;
+    std::chrono::milliseconds m_progressDelay;
 };
 
 }  // namespace ostrake

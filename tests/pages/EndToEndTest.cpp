@@ -1,6 +1,7 @@
 // One press of each action button in the real window, on a small input: the file the
 // operation writes and the message the window shows.
 #include <QApplication>
+#include <QProgressDialog>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -152,6 +153,8 @@ TEST_F(EndToEndTest, CheckWritesTheRepeatsLog) {
               Texts{"Log file written: 1 rectangle is supplied more than once; 1 page checked, "
                     "log in " +
                     m_temp / "repeats.log"});
+    EXPECT_EQ(m_dialogs.m_messageKinds, std::vector<MessageKind>{MessageKind::Result});
+    EXPECT_EQ(m_dialogs.m_writtenPaths, Texts{m_temp / "repeats.log"});
     EXPECT_EQ(ReadBytes(m_temp / "repeats.log"),
               CrLf({"Repeat analysis for " + pack.Path(), "", kA + "\\(0--8)(0--8)",
                     "    -> " + pack / kA + "/(0--8)(0--8).bmp",
@@ -171,6 +174,35 @@ TEST_F(EndToEndTest, ListWritesTheTextureLog) {
     EXPECT_EQ(ReadBytes(m_temp / "texture.log"),
               CrLf({"Textures defined in " + pack.Path(), "",
                     kA + "(0--8)(0--8) \"" + kA + "/(0--8)(0--8).bmp\"", "", "End"}));
+}
+
+TEST_F(EndToEndTest, CancelInTheProgressDialogStopsTheOperationAndKeepsTheEarlierLog) {
+    CPackBuilder pack(m_temp / "pack");
+    for (const std::string& key : {kA, kB, std::string(32, 'C')}) {
+        pack.AddFile(key + "/(0--8)(0--8).bmp");
+    }
+    WriteBytes(m_temp / "texture.log", "earlier log");
+    m_dialogs.m_outputAnswer = m_temp / "texture.log";
+    m_sheet.Tabs()->setCurrentIndex(4);
+    auto* pPage = qobject_cast<CPropertyPageBase*>(m_sheet.Tabs()->currentWidget());
+    ASSERT_NE(pPage, nullptr);
+    pPage->SetProgressDelay(std::chrono::milliseconds(0));
+    bool pressed = false;
+    WhenModalOpens([&pressed](QWidget* pModal) {
+        auto* pProgress = qobject_cast<QProgressDialog*>(pModal);
+        ASSERT_NE(pProgress, nullptr);
+        QPushButton* pCancel = pProgress->findChild<QPushButton*>();
+        ASSERT_NE(pCancel, nullptr);
+        QTest::mouseClick(pCancel, Qt::LeftButton);
+        pressed = true;
+    });
+
+    Press("List", {{"texturesFolder", pack.Path()}}, "list");
+
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(m_dialogs.m_messages, Texts{"Cancelled"});
+    EXPECT_EQ(m_dialogs.m_messageKinds, std::vector<MessageKind>{MessageKind::Failure});
+    EXPECT_EQ(ReadBytes(m_temp / "texture.log"), "earlier log");
 }
 
 TEST_F(EndToEndTest, CancelledPromptWritesNothing) {
