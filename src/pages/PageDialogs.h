@@ -3,8 +3,11 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include <QStringList>
+
+#include "platform/UserInteraction.h"
 
 class QWidget;
 
@@ -14,22 +17,30 @@ class CPageDialogs {
 public:
     virtual ~CPageDialogs() = default;
 
-    // Folder picker titled "Select a Directory". On confirmation writes the chosen folder into
-    // folder and returns true; on cancel returns false and leaves folder unchanged.
-    virtual bool ChooseFolder(QWidget* parent, std::string& folder) = 0;
+    // Folder picker titled "Select a Directory", opened in startFolder ("" : wherever the
+    // dialog likes). On confirmation writes the chosen folder into folder and returns true; on
+    // cancel returns false and leaves folder unchanged.
+    virtual bool ChooseFolder(QWidget* parent, const std::string& startFolder,
+                              std::string& folder) = 0;
 
-    // Open-file picker offering nameFilters (none: every file is shown). On confirmation writes
-    // the chosen path into file and returns true; on cancel returns false and leaves file
-    // unchanged.
-    virtual bool ChooseOpenFile(QWidget* parent, const QStringList& nameFilters,
-                                std::string& file) = 0;
+    // Open-file picker offering nameFilters (none: every file is shown), opened in startFolder.
+    // With several, the person may choose more than one file. On confirmation writes the chosen
+    // paths, in the order the dialog gives them, into files and returns true; on cancel returns
+    // false and leaves files unchanged.
+    virtual bool ChooseOpenFiles(QWidget* parent, const QStringList& nameFilters,
+                                 const std::string& startFolder, bool several,
+                                 std::vector<std::string>& files) = 0;
 
-    // Save dialog proposing defaultName, with default extension ".txt", asking before an
-    // existing file is replaced. Returns the full path, or "" when cancelled.
-    virtual std::string ChooseOutputFile(QWidget* parent, const std::string& defaultName) = 0;
+    // Save dialog opened in startFolder proposing defaultName, with default extension ".txt",
+    // asking before an existing file is replaced. Returns the full path, or "" when cancelled.
+    virtual std::string ChooseOutputFile(QWidget* parent, const std::string& defaultName,
+                                         const std::string& startFolder) = 0;
 
-    // Modal message box: warning icon, OK button, the application name as its title.
-    virtual void ShowMessage(QWidget* parent, const std::string& text) = 0;
+    // Modal message box with the application name as its title: the information icon for a
+    // Result, the warning icon for a Failure, and an OK button. A non-empty writtenPath (a file
+    // or folder the operation wrote) adds buttons that open it and the folder that holds it.
+    virtual void ShowMessage(QWidget* parent, const std::string& text, MessageKind kind,
+                             const std::string& writtenPath) = 0;
 };
 
 }  // namespace ostrake

@@ -1,6 +1,6 @@
 // CPageInteraction: the window's user interaction for one running operation: a busy cursor for
-// its whole run, a progress dialog once it has run for a while, and the page's message box and
-// output-file prompt.
+// its whole run, a progress dialog with a Cancel button once it has run for a while, and the
+// page's message box and output-file prompt.
 #pragma once
 
 #include <chrono>
@@ -32,13 +32,20 @@ public:
     void ShowMessage(const std::string& text, MessageKind kind) override;
     std::string ChooseOutputFile(const std::string& defaultName) override;
     void ReportProgress(const std::string& what, std::size_t done, std::size_t total) override;
+    // True once Cancel of the progress dialog was pressed (or the dialog closed); lets the
+    // dialog see the press between progress reports.
+    bool IsCancelled() override;
+    void ShowResult(const std::string& text, const std::string& writtenPath) override;
 
 private:
     void CloseProgress();
+    void ShowBox(const std::string& text, MessageKind kind, const std::string& writtenPath);
 
     CPropertyPageBase& m_page;
     std::chrono::milliseconds m_progressDelay;
     QElapsedTimer m_started;
+    QElapsedTimer m_sinceEvents;  // since the progress dialog last handled its events
+    bool m_bCancelled = false;
     std::unique_ptr<QProgressDialog> m_pProgress;
 };
 

@@ -2,16 +2,20 @@
 
 #include <algorithm>
 
+#include <QDir>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
 #include <QVBoxLayout>
 
 #include "pages/PageDialogs.h"
 #include "pages/PageInteraction.h"
+#include "pages/PathField.h"
 #include "pages/PathText.h"
 
 namespace ostrake {
@@ -23,6 +27,22 @@ constexpr int kLabelColumn = 0;
 constexpr int kEditColumn = 1;
 constexpr int kBrowseColumn = 2;
 
+// The settings file: ostrake/ostrake.conf in the user's configuration folder on Linux.
+const QString kSettingsOwner = QStringLiteral("ostrake");
+
+// Where the pickers of a field last were.
+QString BrowsedKey(const QString& settingsKey) {
+    return QStringLiteral("browsed/") + settingsKey;
+}
+
+// The folder that holds path (a file or a folder), without touching the disk.
+std::string HoldingFolder(const std::string& path) {
+    if (path.empty()) {
+        return "";
+    }
+    return ToPathText(QFileInfo(QDir::cleanPath(FromPathText(path))).absolutePath());
+}
+
 }  // namespace
 
 CPropertyPageBase::CPropertyPageBase(CPageDialogs& dialogs, const QString& caption,
@@ -31,7 +51,8 @@ CPropertyPageBase::CPropertyPageBase(CPageDialogs& dialogs, const QString& capti
       m_dialogs(dialogs),
       m_caption(caption),
       m_pGroup(new QGroupBox(groupText, this)),
-      m_pRows(new QGridLayout(m_pGroup)) {
+      m_pRows(new QGridLayout(m_pGroup)),
+      m_progressDelay(CPageInteraction::kProgressDelay) {
     auto* pPageLayout = new QVBoxLayout(this);
     pPageLayout->addWidget(m_pGroup);
     pPageLayout->addStretch(1);
@@ -52,24 +73,50 @@ void CPropertyPageBase::SetLabelColumnWidth(int width) {
     m_pRows->setColumnMinimumWidth(kLabelColumn, width);
 }
 
-bool CPropertyPageBase::ChooseFolder(std::string& folder) {
-    return m_dialogs.ChooseFolder(this, folder);
+std::string CPropertyPageBase::ChooseOutputFile(const std::string& defaultName) {
+    return m_dialogs.ChooseOutputFile(this, defaultName, m_outputFolder);
 }
 
-std::string CPropertyPageBase::ChooseOutputFile(const std::string& defaultName) {
-    return m_dialogs.ChooseOutputFile(this, defaultName);
+void CPropertyPageBase::LoadFields() {
+    const QSettings settings(kSettingsOwner, kSettingsOwner);
+    for (const CFieldRow& row : m_rows) {
+        if (settings.contains(row.settingsKey)) {
+            *row.pField = ToPathText(settings.value(row.settingsKey).toString());
+        }
+    }
+    UpdateData(false);
+}
+
+void CPropertyPageBase::SaveFields() const {
+    for (const CFieldRow& row : m_rows) {
+        Remember(row.settingsKey, *row.pField);
+    }
+}
+
+void CPropertyPageBase::Remember(const QString& key, const std::string& text) {
+    QSettings settings(kSettingsOwner, kSettingsOwner);
+    settings.setValue(key, FromPathText(text));
+}
+
+QLineEdit* CPropertyPageBase::FirstField() const {
+    return m_rows.empty() ? nullptr : m_rows.front().pEdit;
 }
 
 QPushButton* CPropertyPageBase::AddFieldRow(const QString& label, const QString& objectName,
-                                            std::string& field, const QString& browseName) {
+                                            std::string& field, const QString& settingsKey,
+                                            FieldKind kind, const QString& browseName,
+                                            const QStringList& nameFilters) {
     const int row = m_pRows->rowCount();
     auto* pLabel = new QLabel(label, m_pGroup);
     pLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     auto* pEdit = new QLineEdit(FromPathText(field), m_pGroup);
     pEdit->setObjectName(objectName);
     pEdit->setMinimumWidth(pEdit->fontMetrics().averageCharWidth() * 44);
+    AcceptPathDrops(*pEdit, kind == FieldKind::SeveralFiles);
     pLabel->setBuddy(pEdit);
-    auto* pBrowse = new QPushButton(QStringLiteral("Browse"), m_pGroup);
+    // Alt+B browses for the first row, Alt+R for the second.
+    auto* pBrowse = new QPushButton(
+        m_rows.empty() ? QStringLiteral("&Browse") : QStringLiteral("B&rowse"), m_pGroup);
     pBrowse->setObjectName(browseName.isEmpty()
                                ? QStringLiteral("browse") + objectName.left(1).toUpper() +
                                      objectName.mid(1)
@@ -84,8 +131,10 @@ QPushButton* CPropertyPageBase::AddFieldRow(const QString& label, const QString&
     QWidget::setTabOrder(pEdit, pBrowse);
     m_pLastInTabOrder = pBrowse;
 
-    m_rows.push_back({pEdit, &field});
+    m_rows.push_back({pEdit, &field, settingsKey, kind, nameFilters});
     connect(pEdit, &QLineEdit::textChanged, this, &CPropertyPageBase::OnTextChanged);
+    connect(pEdit, &QLineEdit::returnPressed, this, &CPropertyPageBase::OnReturnPressed);
+    connect(pBrowse, &QPushButton::clicked, this, [this, &field] { OnBrowse(field); });
     return pBrowse;
 }
 
@@ -102,6 +151,7 @@ QPushButton* CPropertyPageBase::AddActionButton(const QString& caption, const QS
         QWidget::setTabOrder(m_pLastInTabOrder, pButton);
     }
     m_pLastInTabOrder = pButton;
+    m_pAction = pButton;
     return pButton;
 }
 
@@ -123,15 +173,45 @@ void CPropertyPageBase::UpdateData(bool saveAndValidate) {
 }
 
 OperationStatus CPropertyPageBase::RunOperation(
-    const std::function<OperationStatus(CUserInteraction&)>& operation) {
-    CPageInteraction interaction(*this);
+    const std::string& input, const std::function<OperationStatus(CUserInteraction&)>& operation) {
+    SaveFields();
+    m_outputFolder = HoldingFolder(input);
+    CPageInteraction interaction(*this, m_progressDelay);
     return operation(interaction);
 }
 
-void CPropertyPageBase::OnBrowseFolder(std::string& folder) {
-    if (ChooseFolder(folder)) {
-        UpdateData(false);
+void CPropertyPageBase::OnBrowse(std::string& field) {
+    const auto row = std::find_if(m_rows.begin(), m_rows.end(),
+                                  [&field](const CFieldRow& r) { return r.pField == &field; });
+    if (row == m_rows.end()) {
+        return;
     }
+    const QString browsedKey = BrowsedKey(row->settingsKey);
+    std::string start;
+    if (!field.empty()) {
+        start = row->kind == FieldKind::Folder ? field : HoldingFolder(SplitPathList(field)[0]);
+    } else {
+        start = ToPathText(QSettings(kSettingsOwner, kSettingsOwner).value(browsedKey).toString());
+    }
+
+    std::string browsed;  // the folder the picker ended in
+    if (row->kind == FieldKind::Folder) {
+        if (!m_dialogs.ChooseFolder(this, start, field)) {
+            return;
+        }
+        browsed = field;
+    } else {
+        std::vector<std::string> files;
+        if (!m_dialogs.ChooseOpenFiles(this, row->nameFilters, start,
+                                       row->kind == FieldKind::SeveralFiles, files) ||
+            files.empty()) {
+            return;
+        }
+        field = ToPathText(JoinPathList(files));
+        browsed = HoldingFolder(files[0]);
+    }
+    Remember(browsedKey, browsed);
+    UpdateData(false);
 }
 
 void CPropertyPageBase::OnTextChanged() {
@@ -140,6 +220,12 @@ void CPropertyPageBase::OnTextChanged() {
     }
     UpdateData(true);
     UpdateDialogControls();
+}
+
+void CPropertyPageBase::OnReturnPressed() {
+    if (m_pAction != nullptr && m_pAction->isEnabled()) {
+        m_pAction->click();
+    }
 }
 
 }  // namespace ostrake

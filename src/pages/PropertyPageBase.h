@@ -1,15 +1,19 @@
 // CPropertyPageBase: what the five tool pages share: field rows kept in step with their edit
-// fields, the enable rule re-evaluated on every edit, the pickers and the output-file prompt,
-// and running an operation with the page's user interaction.
+// fields and remembered between runs, the enable rule re-evaluated on every edit, Enter pressing
+// the action button, dropped paths, the pickers and the output-file prompt, and running an
+// operation with the page's user interaction.
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
+#include "pages/PageInteraction.h"
 #include "platform/UserInteraction.h"
 
 class QGridLayout;
@@ -37,18 +41,41 @@ public:
     int LabelColumnWidth() const;
     void SetLabelColumnWidth(int width);
 
-    // The folder picker: true with the folder written into folder; false with it unchanged.
-    bool ChooseFolder(std::string& folder);
-    // The output-file prompt: the chosen full path, or "" when cancelled.
+    // The output-file prompt, opened in the folder of the running operation's input: the chosen
+    // full path, or "" when cancelled.
     std::string ChooseOutputFile(const std::string& defaultName);
 
+    // The fields are remembered in the application's settings (QSettings, user scope), each
+    // under its own key; pages that share a key show the same text. LoadFields takes the
+    // remembered texts (fields never remembered keep theirs); SaveFields remembers the
+    // current ones.
+    void LoadFields();
+    void SaveFields() const;
+
+    // The first field, where focus starts on this page.
+    QLineEdit* FirstField() const;
+
+    // How long an operation runs before its progress dialog shows (CPageInteraction's default
+    // unless changed, as tests do to reach the dialog at once).
+    void SetProgressDelay(std::chrono::milliseconds delay) { m_progressDelay = delay; }
+
 protected:
+    enum class FieldKind {
+        Folder,       // one folder
+        File,         // one file
+        SeveralFiles  // one or more files, as a path list (PathField.h)
+    };
+
     // Adds a row (right-aligned label, edit field, "Browse" button) bound to field, under the
-    // rows added before. objectName names the edit field; the button is "browse" + the same
-    // name with its first letter in upper case, unless browseName is given.
+    // rows added before, remembered under settingsKey. label carries its mnemonic (&). The
+    // edit field is named objectName; the button is "browse" + the same name with its first
+    // letter in upper case, unless browseName is given. nameFilters are the file pickers'.
     QPushButton* AddFieldRow(const QString& label, const QString& objectName, std::string& field,
-                             const QString& browseName = QString());
-    // Adds the action button under the rows; it starts disabled.
+                             const QString& settingsKey, FieldKind kind,
+                             const QString& browseName = QString(),
+                             const QStringList& nameFilters = QStringList());
+    // Adds the action button under the rows; it starts disabled. Enter in a field presses it
+    // while it is enabled.
     QPushButton* AddActionButton(const QString& caption, const QString& objectName);
 
     // true: copies every edit field into its field; false: copies the fields into the edits
@@ -57,19 +84,30 @@ protected:
     // Applies the page's enable rule to its action button.
     virtual void UpdateDialogControls() = 0;
 
-    // Runs operation with the window's user interaction (busy cursor, progress dialog, message
-    // boxes) and returns its status.
+    // Remembers the fields, then runs operation with the window's user interaction (busy
+    // cursor, progress dialog with Cancel, message boxes) and returns its status. Its output
+    // prompt opens in the folder that holds input (a file or folder path).
     OperationStatus RunOperation(
+        const std::string& input,
         const std::function<OperationStatus(CUserInteraction&)>& operation);
 
-    void OnBrowseFolder(std::string& folder);
+    // The picker of field's row, opened where that field points (or, when it is empty, in the
+    // folder last browsed for it); fills the field on confirmation.
+    void OnBrowse(std::string& field);
+
+    // Remembers text under key, for a page that shows it later (LoadFields).
+    static void Remember(const QString& key, const std::string& text);
 
 private:
     void OnTextChanged();
+    void OnReturnPressed();
 
     struct CFieldRow {
         QLineEdit* pEdit;
         std::string* pField;
+        QString settingsKey;
+        FieldKind kind;
+        QStringList nameFilters;
     };
 
     CPageDialogs& m_dialogs;
@@ -77,8 +115,11 @@ private:
     QGroupBox* m_pGroup;
     QGridLayout* m_pRows;
     std::vector<CFieldRow> m_rows;
+    QPushButton* m_pAction = nullptr;
     QWidget* m_pLastInTabOrder = nullptr;
     bool m_bSettingEdits = false;
+    std::string m_outputFolder;
+    std::chrono::milliseconds m_progressDelay;
 };
 
 }  // namespace ostrake

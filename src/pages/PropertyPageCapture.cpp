@@ -3,36 +3,40 @@
 #include <QPushButton>
 
 #include "level/CaptureOperation.h"
-#include "pages/PageDialogs.h"
+#include "pages/PathField.h"
+#include "pages/PropertyPageGenerate.h"
+#include "platform/Path.h"
 
 namespace ostrake {
 
 CPropertyPageCapture::CPropertyPageCapture(CPageDialogs& dialogs, QWidget* parent)
     : CPropertyPageBase(dialogs, QStringLiteral("Capture"),
                         QStringLiteral("Capture textures from a level file"), parent) {
-    QPushButton* pBrowseLevel =
-        AddFieldRow(QStringLiteral("Level File:"), QStringLiteral("levelFile"), m_levelFile);
-    QPushButton* pBrowseFolder =
-        AddFieldRow(QStringLiteral("Capture folder:"), QStringLiteral("captureFolder"),
-                    m_captureFolder, QStringLiteral("browseFolder"));
-    m_pCapture = AddActionButton(QStringLiteral("Capture"), QStringLiteral("capture"));
-    connect(pBrowseLevel, &QPushButton::clicked, this, [this] { OnBrowseLevelFile(); });
-    connect(pBrowseFolder, &QPushButton::clicked, this,
-            [this] { OnBrowseFolder(m_captureFolder); });
+    AddFieldRow(QStringLiteral("&Level File:"), QStringLiteral("levelFile"), m_levelFile,
+                QStringLiteral("capture/levelFiles"), FieldKind::SeveralFiles, QString(),
+                {QStringLiteral("Level File (*.phd *.tub)"), QStringLiteral("All files (*)")});
+    AddFieldRow(QStringLiteral("Capture &folder:"), QStringLiteral("captureFolder"),
+                m_captureFolder, QStringLiteral("capture/folder"), FieldKind::Folder,
+                QStringLiteral("browseFolder"));
+    m_pCapture = AddActionButton(QStringLiteral("&Capture"), QStringLiteral("capture"));
     connect(m_pCapture, &QPushButton::clicked, this, [this] { OnCapture(); });
+    LoadFields();
 }
 
 void CPropertyPageCapture::OnBrowseLevelFile() {
-    static const QStringList filters = {QStringLiteral("Level File (*.phd *.tub)"),
-                                        QStringLiteral("All files (*)")};
-    if (Dialogs().ChooseOpenFile(this, filters, m_levelFile)) {
-        UpdateData(false);
-    }
+    OnBrowse(m_levelFile);
 }
 
 void CPropertyPageCapture::OnCapture() {
-    RunOperation(
-        [this](CUserInteraction& ui) { return RunCapture(m_levelFile, m_captureFolder, ui); });
+    const std::vector<std::string> levelFiles = SplitPathList(m_levelFile);
+    const OperationStatus status =
+        RunOperation(levelFiles.front(), [this, &levelFiles](CUserInteraction& ui) {
+            return RunCapture(levelFiles, m_captureFolder, ui);
+        });
+    if (status == OperationStatus::Succeeded) {
+        // The capture root just made is what Generate reads next.
+        Remember(CPropertyPageGenerate::kCaptureFolderKey, JoinPath(m_captureFolder, "Capture"));
+    }
 }
 
 bool CPropertyPageCapture::OnUpdateCapture() const {

@@ -1,5 +1,5 @@
-// CPropertyPageCapture: the Capture page: a level file and a capture folder, and the Capture
-// button.
+// CPropertyPageCapture: the Capture page: one or more level files and a capture folder, and the
+// Capture button.
 #pragma once
 
 #include <string>
@@ -15,10 +15,13 @@ public:
     explicit CPropertyPageCapture(CPageDialogs& dialogs, QWidget* parent = nullptr);
 
     // The texts of the edit fields, copied on every edit, so current whenever a handler runs.
+    // m_levelFile is one path or a list of several (PathField.h), captured in their order.
     std::string m_captureFolder;
     std::string m_levelFile;
 
     void OnBrowseLevelFile();
+    // Captures the level files into the capture folder; once that succeeded, Generate's field
+    // offers the capture root it made.
     void OnCapture();
     bool OnUpdateCapture() const;
 

@@ -9,17 +9,18 @@ namespace ostrake {
 CPropertyPageCheck::CPropertyPageCheck(CPageDialogs& dialogs, QWidget* parent)
     : CPropertyPageBase(dialogs, QStringLiteral("Check"),
                         QStringLiteral("Check a texture pack for repeated mappings"), parent) {
-    QPushButton* pBrowseFolder =
-        AddFieldRow(QStringLiteral("Textures folder:"), QStringLiteral("texturesFolder"),
-                    m_texturesFolder, QStringLiteral("browseFolder"));
-    m_pCheck = AddActionButton(QStringLiteral("Check"), QStringLiteral("check"));
-    connect(pBrowseFolder, &QPushButton::clicked, this,
-            [this] { OnBrowseFolder(m_texturesFolder); });
+    // Check and List share the pack folder.
+    AddFieldRow(QStringLiteral("&Textures folder:"), QStringLiteral("texturesFolder"),
+                m_texturesFolder, QStringLiteral("pack/texturesFolder"), FieldKind::Folder,
+                QStringLiteral("browseFolder"));
+    m_pCheck = AddActionButton(QStringLiteral("&Check"), QStringLiteral("check"));
     connect(m_pCheck, &QPushButton::clicked, this, [this] { OnCheck(); });
+    LoadFields();
 }
 
 void CPropertyPageCheck::OnCheck() {
-    RunOperation([this](CUserInteraction& ui) { return RunCheck(m_texturesFolder, ui); });
+    RunOperation(m_texturesFolder,
+                 [this](CUserInteraction& ui) { return RunCheck(m_texturesFolder, ui); });
 }
 
 bool CPropertyPageCheck::OnUpdateCheck() const {

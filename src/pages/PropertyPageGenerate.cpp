@@ -6,20 +6,22 @@
 
 namespace ostrake {
 
+const QString CPropertyPageGenerate::kCaptureFolderKey = QStringLiteral("generate/captureFolder");
+
 CPropertyPageGenerate::CPropertyPageGenerate(CPageDialogs& dialogs, QWidget* parent)
     : CPropertyPageBase(dialogs, QStringLiteral("Generate"),
                         QStringLiteral("Generate equivalence file from capture folder"), parent) {
-    QPushButton* pBrowseFolder =
-        AddFieldRow(QStringLiteral("Capture folder:"), QStringLiteral("captureFolder"),
-                    m_captureFolder, QStringLiteral("browseFolder"));
-    m_pRun = AddActionButton(QStringLiteral("Run"), QStringLiteral("run"));
-    connect(pBrowseFolder, &QPushButton::clicked, this,
-            [this] { OnBrowseFolder(m_captureFolder); });
+    AddFieldRow(QStringLiteral("Capture &folder:"), QStringLiteral("captureFolder"),
+                m_captureFolder, kCaptureFolderKey, FieldKind::Folder,
+                QStringLiteral("browseFolder"));
+    m_pRun = AddActionButton(QStringLiteral("&Run"), QStringLiteral("run"));
     connect(m_pRun, &QPushButton::clicked, this, [this] { OnRun(); });
+    LoadFields();
 }
 
 void CPropertyPageGenerate::OnRun() {
-    RunOperation([this](CUserInteraction& ui) { return RunGenerate(m_captureFolder, ui); });
+    RunOperation(m_captureFolder,
+                 [this](CUserInteraction& ui) { return RunGenerate(m_captureFolder, ui); });
 }
 
 bool CPropertyPageGenerate::OnUpdateRun() const {

@@ -13,6 +13,9 @@ class CPropertyPageGenerate : public CPropertyPageBase {
 public:
     explicit CPropertyPageGenerate(CPageDialogs& dialogs, QWidget* parent = nullptr);
 
+    // Where the capture folder is remembered; a capture offers its capture root there.
+    static const QString kCaptureFolderKey;
+
     // The texts of the edit fields, copied on every edit, so current whenever a handler runs.
     std::string m_captureFolder;
 

@@ -26,8 +26,6 @@ protected:
     void UpdateDialogControls() override;
 
 private:
-    void BrowseFile(std::string& file);
-
     QPushButton* m_pJoin;
 };
 

@@ -2,6 +2,10 @@
 // dialogs.
 #pragma once
 
+#include <functional>
+
+#include <QUrl>
+
 #include "pages/PageDialogs.h"
 
 namespace ostrake {
@@ -11,11 +15,19 @@ namespace ostrake {
 // matches case-sensitively).
 class CQtPageDialogs : public CPageDialogs {
 public:
-    bool ChooseFolder(QWidget* parent, std::string& folder) override;
-    bool ChooseOpenFile(QWidget* parent, const QStringList& nameFilters,
-                        std::string& file) override;
-    std::string ChooseOutputFile(QWidget* parent, const std::string& defaultName) override;
-    void ShowMessage(QWidget* parent, const std::string& text) override;
+    bool ChooseFolder(QWidget* parent, const std::string& startFolder,
+                      std::string& folder) override;
+    bool ChooseOpenFiles(QWidget* parent, const QStringList& nameFilters,
+                         const std::string& startFolder, bool several,
+                         std::vector<std::string>& files) override;
+    std::string ChooseOutputFile(QWidget* parent, const std::string& defaultName,
+                                 const std::string& startFolder) override;
+    void ShowMessage(QWidget* parent, const std::string& text, MessageKind kind,
+                     const std::string& writtenPath) override;
+
+    // How the message box's open buttons open a file or folder: the desktop's handler for it
+    // by default; tests put a recorder in place.
+    std::function<bool(const QUrl&)> m_openUrl;
 };
 
 }  // namespace ostrake

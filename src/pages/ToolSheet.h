@@ -1,15 +1,18 @@
 // CToolSheet: the tool's one window, "Ostrake v1.07": the five pages as tabs (Capture first)
-// over OK and Cancel, both of which simply close it.
+// over OK and Cancel, both of which simply close it. Enter and Escape never close it: Enter in
+// a field presses the page's action button instead.
 #pragma once
 
 #include <QDialog>
 
 class QDialogButtonBox;
+class QKeyEvent;
 class QTabWidget;
 
 namespace ostrake {
 
 class CPageDialogs;
+class CPropertyPageBase;
 
 class CToolSheet : public QDialog {
     Q_OBJECT
@@ -20,9 +23,20 @@ public:
     QTabWidget* Tabs() const { return m_pTabs; }
     QDialogButtonBox* Buttons() const { return m_pButtons; }
 
+    // Remembers the current page's fields as the sheet closes.
+    void done(int result) override;
+
+protected:
+    void keyPressEvent(QKeyEvent* pEvent) override;
+
 private:
+    // The page left remembers its fields and the page shown takes the remembered ones, so that
+    // pages sharing a field, and a capture offering its root to Generate, show the latest.
+    void OnPageChanged(int index);
+
     QTabWidget* m_pTabs;
     QDialogButtonBox* m_pButtons;
+    CPropertyPageBase* m_pShownPage = nullptr;
 };
 
 }  // namespace ostrake

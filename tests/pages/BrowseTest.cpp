@@ -45,7 +45,7 @@ TEST_F(BrowseTest, LevelBrowseOffersLevelFilesAndFillsOnlyTheLevelFile) {
     std::unique_ptr<CPropertyPageBase> pPage = MakePage("Capture", dialogs);
     QTest::keyClicks(Child<QLineEdit>(*pPage, "captureFolder"), "/captures");
 
-    dialogs.m_fileAnswer = "/levels/LEVEL1.PHD";
+    dialogs.m_fileAnswer = std::vector<std::string>{"/levels/LEVEL1.PHD"};
     QTest::mouseClick(Child<QPushButton>(*pPage, "browseLevelFile"), Qt::LeftButton);
     ASSERT_EQ(dialogs.m_fileFilters.size(), 1u);
     EXPECT_EQ(dialogs.m_fileFilters[0], QStringList({"Level File (*.phd *.tub)", "All files (*)"}));
@@ -64,7 +64,7 @@ TEST_F(BrowseTest, JoinBrowseFillsItsOwnFileAndJoinNeedsBoth) {
     std::unique_ptr<CPropertyPageBase> pPage = MakePage("Join", dialogs);
     QPushButton* pJoin = Child<QPushButton>(*pPage, "join");
 
-    dialogs.m_fileAnswer = "/packs/b.txt";
+    dialogs.m_fileAnswer = std::vector<std::string>{"/packs/b.txt"};
     QTest::mouseClick(Child<QPushButton>(*pPage, "browseFile2"), Qt::LeftButton);
     EXPECT_EQ(Child<QLineEdit>(*pPage, "file1")->text(), "");
     EXPECT_EQ(Child<QLineEdit>(*pPage, "file2")->text(), "/packs/b.txt");
@@ -75,7 +75,7 @@ TEST_F(BrowseTest, JoinBrowseFillsItsOwnFileAndJoinNeedsBoth) {
     EXPECT_EQ(Child<QLineEdit>(*pPage, "file1")->text(), "");
     EXPECT_FALSE(pJoin->isEnabled());
 
-    dialogs.m_fileAnswer = "/packs/a.txt";
+    dialogs.m_fileAnswer = std::vector<std::string>{"/packs/a.txt"};
     QTest::mouseClick(Child<QPushButton>(*pPage, "browseFile1"), Qt::LeftButton);
     EXPECT_EQ(Child<QLineEdit>(*pPage, "file1")->text(), "/packs/a.txt");
     EXPECT_EQ(Child<QLineEdit>(*pPage, "file2")->text(), "/packs/b.txt");

@@ -1,6 +1,7 @@
 // One press of each action button in the real window, on a small input: the file the
 // operation writes and the message the window shows.
 #include <QApplication>
+#include <QProgressDialog>
 #include <QTabWidget>
 #include <QtTest/QTest>
 
@@ -74,6 +75,33 @@ TEST_F(EndToEndTest, CaptureWritesPageFoldersAndKeysAndReportsCompletion) {
     EXPECT_EQ(ReadBytes(m_temp / "Capture/LEVEL1keys.txt"), key + " LEVEL1_0\n");
 }
 
+TEST_F(EndToEndTest, CaptureOfSeveralLevelsWritesThemInOrderAndOffersTheRootToGenerate) {
+    CLevelBuilder levels[2];
+    std::string keys;
+    for (int i = 0; i < 2; ++i) {
+        levels[i].AddTile(static_cast<std::uint8_t>(7 + i));
+        levels[i].AddObjectTexture(0, 0, 0, 63, 31);
+        levels[i].WriteTo(m_temp / ("my levels/LEVEL" + std::to_string(i + 1) + ".PHD"), false);
+    }
+    const std::string list =
+        "\"" + m_temp / "my levels/LEVEL1.PHD" + "\" \"" + m_temp / "my levels/LEVEL2.PHD" + "\"";
+
+    WriteBytes(m_temp / "work/notes.txt", "");
+    Press("Capture", {{"levelFile", list}, {"captureFolder", m_temp / "work"}}, "capture");
+
+    // One result for the run (the core's capture of several levels decides how it reads).
+    ASSERT_FALSE(m_dialogs.m_messages.empty());
+    for (const std::string& message : m_dialogs.m_messages) {
+        EXPECT_EQ(message.rfind("Capture complete", 0), 0u) << message;
+    }
+    EXPECT_TRUE(FileExists(m_temp / "work/Capture/LEVEL1keys.txt"));
+    EXPECT_TRUE(FileExists(m_temp / "work/Capture/LEVEL2keys.txt"));
+    m_sheet.Tabs()->setCurrentIndex(1);
+    EXPECT_EQ(
+        Child<QLineEdit>(*m_sheet.Tabs()->currentWidget(), "captureFolder")->text().toStdString(),
+        m_temp / "work/Capture");
+}
+
 TEST_F(EndToEndTest, RunWritesTheEquivalenceFileOfIdenticalRegions) {
     CBmpLayout image;
     image.width = 2;
@@ -86,6 +114,7 @@ TEST_F(EndToEndTest, RunWritesTheEquivalenceFileOfIdenticalRegions) {
     Press("Generate", {{"captureFolder", m_temp / "Capture"}}, "run");
 
     EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"equiv.txt"});
+    EXPECT_EQ(m_dialogs.m_startFolders, Texts{m_temp.Path()});
     EXPECT_EQ(m_dialogs.m_messages,
               Texts{"File generated: 1 group of 2 regions in " + m_temp / "equiv.txt"});
     EXPECT_EQ(ReadBytes(m_temp / "equiv.txt"),
@@ -101,6 +130,7 @@ TEST_F(EndToEndTest, JoinWritesTheUnitedGroups) {
     m_dialogs.m_outputAnswer = m_temp / "newequiv.txt";
 
     Press("Join", {{"file1", m_temp / "1.txt"}, {"file2", m_temp / "2.txt"}}, "join");
+    EXPECT_EQ(m_dialogs.m_startFolders, Texts{m_temp.Path()});
 
     EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"newequiv.txt"});
     EXPECT_EQ(m_dialogs.m_messages,
@@ -118,10 +148,13 @@ TEST_F(EndToEndTest, CheckWritesTheRepeatsLog) {
     Press("Check", {{"texturesFolder", pack.Path()}}, "check");
 
     EXPECT_EQ(m_dialogs.m_outputDefaults, Texts{"repeats.log"});
+    EXPECT_EQ(m_dialogs.m_startFolders, Texts{m_temp.Path()});
     EXPECT_EQ(m_dialogs.m_messages,
               Texts{"Log file written: 1 rectangle is supplied more than once; 1 page checked, "
                     "log in " +
                     m_temp / "repeats.log"});
+    EXPECT_EQ(m_dialogs.m_messageKinds, std::vector<MessageKind>{MessageKind::Result});
+    EXPECT_EQ(m_dialogs.m_writtenPaths, Texts{m_temp / "repeats.log"});
     EXPECT_EQ(ReadBytes(m_temp / "repeats.log"),
               CrLf({"Repeat analysis for " + pack.Path(), "", kA + "\\(0--8)(0--8)",
                     "    -> " + pack / kA + "/(0--8)(0--8).bmp",
@@ -141,6 +174,35 @@ TEST_F(EndToEndTest, ListWritesTheTextureLog) {
     EXPECT_EQ(ReadBytes(m_temp / "texture.log"),
               CrLf({"Textures defined in " + pack.Path(), "",
                     kA + "(0--8)(0--8) \"" + kA + "/(0--8)(0--8).bmp\"", "", "End"}));
+}
+
+TEST_F(EndToEndTest, CancelInTheProgressDialogStopsTheOperationAndKeepsTheEarlierLog) {
+    CPackBuilder pack(m_temp / "pack");
+    for (const std::string& key : {kA, kB, std::string(32, 'C')}) {
+        pack.AddFile(key + "/(0--8)(0--8).bmp");
+    }
+    WriteBytes(m_temp / "texture.log", "earlier log");
+    m_dialogs.m_outputAnswer = m_temp / "texture.log";
+    m_sheet.Tabs()->setCurrentIndex(4);
+    auto* pPage = qobject_cast<CPropertyPageBase*>(m_sheet.Tabs()->currentWidget());
+    ASSERT_NE(pPage, nullptr);
+    pPage->SetProgressDelay(std::chrono::milliseconds(0));
+    bool pressed = false;
+    WhenModalOpens([&pressed](QWidget* pModal) {
+        auto* pProgress = qobject_cast<QProgressDialog*>(pModal);
+        ASSERT_NE(pProgress, nullptr);
+        QPushButton* pCancel = pProgress->findChild<QPushButton*>();
+        ASSERT_NE(pCancel, nullptr);
+        QTest::mouseClick(pCancel, Qt::LeftButton);
+        pressed = true;
+    });
+
+    Press("List", {{"texturesFolder", pack.Path()}}, "list");
+
+    EXPECT_TRUE(pressed);
+    EXPECT_EQ(m_dialogs.m_messages, Texts{"Cancelled"});
+    EXPECT_EQ(m_dialogs.m_messageKinds, std::vector<MessageKind>{MessageKind::Failure});
+    EXPECT_EQ(ReadBytes(m_temp / "texture.log"), "earlier log");
 }
 
 TEST_F(EndToEndTest, CancelledPromptWritesNothing) {

@@ -5,7 +5,9 @@
 #include <chrono>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QProgressDialog>
+#include <QtTest/QTest>
 
 #include "PagesTestSupport.h"
 
@@ -73,6 +75,62 @@ TEST_F(PageInteractionTest, ProgressDialogShowsOnceTheDelayHasPassedAndClosesFor
     ui.ShowMessage("File generated", MessageKind::Result);
     EXPECT_TRUE(VisibleProgress(*pPage).empty());
     EXPECT_EQ(dialogs.m_messages, std::vector<std::string>({"File generated"}));
+}
+
+TEST_F(PageInteractionTest, MessagesKeepTheirKindAndResultsTheFileTheyWrote) {
+    CFakeDialogs dialogs;
+    std::unique_ptr<CPropertyPageBase> pPage = MakePage("Check", dialogs);
+    CPageInteraction ui(*pPage);
+    ui.ShowMessage("Cannot open file", MessageKind::Failure);
+    ui.ShowResult("Log file written", "/out/repeats.log");
+    ui.ShowMessage("Capture complete", MessageKind::Result);
+    EXPECT_EQ(dialogs.m_messages, std::vector<std::string>({"Cannot open file", "Log file written",
+                                                            "Capture complete"}));
+    EXPECT_EQ(
+        dialogs.m_messageKinds,
+        std::vector<MessageKind>({MessageKind::Failure, MessageKind::Result, MessageKind::Result}));
+    EXPECT_EQ(dialogs.m_writtenPaths, std::vector<std::string>({"", "/out/repeats.log", ""}));
+}
+
+TEST_F(PageInteractionTest, CancelInTheProgressDialogReachesTheRunningOperation) {
+    static const struct {
+        const char* name;
+        std::function<void(QProgressDialog&)> cancel;
+    } cases[] = {
+        {"Cancel button",
+         [](QProgressDialog& progress) {
+             QPushButton* pButton = progress.findChild<QPushButton*>();
+             ASSERT_NE(pButton, nullptr);
+             EXPECT_EQ(pButton->text(), "&Cancel");
+             QTest::mouseClick(pButton, Qt::LeftButton);
+         }},
+        {"Escape", [](QProgressDialog& progress) { QTest::keyClick(&progress, Qt::Key_Escape); }},
+    };
+    for (const auto& c : cases) {
+        CFakeDialogs dialogs;
+        std::unique_ptr<CPropertyPageBase> pPage = MakePage("List", dialogs);
+        CPageInteraction ui(*pPage, std::chrono::milliseconds(0));
+        EXPECT_FALSE(ui.IsCancelled()) << c.name;
+
+        WhenModalOpens([&](QWidget* pModal) {
+            auto* pProgress = qobject_cast<QProgressDialog*>(pModal);
+            ASSERT_NE(pProgress, nullptr);
+            c.cancel(*pProgress);
+        });
+        // An operation's loop: a step, its progress, and a check for cancellation at a safe
+        // point.
+        int steps = 0;
+        QElapsedTimer waited;
+        waited.start();
+        while (!ui.IsCancelled() && waited.elapsed() < 10000) {
+            ui.ReportProgress("Reading pages", static_cast<std::size_t>(++steps % 100), 100);
+        }
+        EXPECT_TRUE(ui.IsCancelled()) << c.name;
+        ui.ReportProgress("Reading pages", 1, 100);  // a late report does not bring it back
+        EXPECT_TRUE(VisibleProgress(*pPage).empty()) << c.name;
+        ui.ShowMessage("Cancelled", MessageKind::Failure);
+        EXPECT_EQ(dialogs.m_messages, std::vector<std::string>({"Cancelled"})) << c.name;
+    }
 }
 
 TEST_F(PageInteractionTest, ShortOperationsShowNoProgressDialog) {

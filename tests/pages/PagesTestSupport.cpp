@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include "pages/PropertyPageCapture.h"
@@ -20,10 +22,20 @@ namespace {
 // outlive it, so it cannot be a static object itself.
 class CApplicationEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { m_pApplication = std::make_unique<QApplication>(m_argc, m_argv); }
-    void TearDown() override { m_pApplication.reset(); }
+    void SetUp() override {
+        m_pApplication = std::make_unique<QApplication>(m_argc, m_argv);
+        // Remembered fields go to a folder of the test's own, never the user's settings.
+        m_pSettingsDir = std::make_unique<QTemporaryDir>();
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, m_pSettingsDir->path());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_pSettingsDir->path());
+    }
+    void TearDown() override {
+        m_pSettingsDir.reset();
+        m_pApplication.reset();
+    }
 
 private:
+    std::unique_ptr<QTemporaryDir> m_pSettingsDir;
     int m_argc = 1;
     char m_name[11] = "pages_test";
     char* m_argv[2] = {m_name, nullptr};
@@ -35,6 +47,18 @@ private:
     ::testing::AddGlobalTestEnvironment(std::make_unique<CApplicationEnvironment>().release());
 
 }  // namespace
+
+CWidgetTest::CWidgetTest() {
+    QSettings(QStringLiteral("ostrake"), QStringLiteral("ostrake")).clear();
+}
+
+void CWidgetTest::SetUp() {
+    ASSERT_NE(QCoreApplication::instance(), nullptr);
+}
+
+QString WithoutMnemonic(QString text) {
+    return text.remove(QLatin1Char('&'));
+}
 
 std::unique_ptr<CPropertyPageBase> MakePage(const QString& caption, CPageDialogs& dialogs) {
     if (caption == "Capture") {
@@ -53,8 +77,9 @@ std::unique_ptr<CPropertyPageBase> MakePage(const QString& caption, CPageDialogs
     return std::make_unique<CPropertyPageList>(dialogs);
 }
 
-bool CFakeDialogs::ChooseFolder(QWidget*, std::string& folder) {
+bool CFakeDialogs::ChooseFolder(QWidget*, const std::string& startFolder, std::string& folder) {
     ++m_folderRequests;
+    m_startFolders.push_back(startFolder);
     if (!m_folderAnswer) {
         return false;
     }
@@ -62,22 +87,31 @@ bool CFakeDialogs::ChooseFolder(QWidget*, std::string& folder) {
     return true;
 }
 
-bool CFakeDialogs::ChooseOpenFile(QWidget*, const QStringList& nameFilters, std::string& file) {
+bool CFakeDialogs::ChooseOpenFiles(QWidget*, const QStringList& nameFilters,
+                                   const std::string& startFolder, bool several,
+                                   std::vector<std::string>& files) {
     m_fileFilters.push_back(nameFilters);
+    m_fileSeveral.push_back(several);
+    m_startFolders.push_back(startFolder);
     if (!m_fileAnswer) {
         return false;
     }
-    file = *m_fileAnswer;
+    files = *m_fileAnswer;
     return true;
 }
 
-std::string CFakeDialogs::ChooseOutputFile(QWidget*, const std::string& defaultName) {
+std::string CFakeDialogs::ChooseOutputFile(QWidget*, const std::string& defaultName,
+                                           const std::string& startFolder) {
     m_outputDefaults.push_back(defaultName);
+    m_startFolders.push_back(startFolder);
     return m_outputAnswer;
 }
 
-void CFakeDialogs::ShowMessage(QWidget*, const std::string& text) {
+void CFakeDialogs::ShowMessage(QWidget*, const std::string& text, MessageKind kind,
+                               const std::string& writtenPath) {
     m_messages.push_back(text);
+    m_messageKinds.push_back(kind);
+    m_writtenPaths.push_back(writtenPath);
     const QCursor* pCursor = QApplication::overrideCursor();
     m_messageCursors.push_back(pCursor != nullptr ? pCursor->shape() : Qt::ArrowCursor);
 }

@@ -20,30 +20,45 @@
 
 namespace ostrake::test {
 
-// Fixture of every page test: the QApplication, made once for the whole test program, exists.
+// Fixture of every page test: the QApplication, made once for the whole test program, exists,
+// and the remembered fields and folders (kept in a temporary folder for the whole program)
+// start empty.
 class CWidgetTest : public ::testing::Test {
 protected:
-    void SetUp() override { ASSERT_NE(QCoreApplication::instance(), nullptr); }
+    // Before the fixtures' members, which may be pages that read the remembered fields.
+    CWidgetTest();
+    void SetUp() override;
 };
+
+// Text stripped of its mnemonic marks ("&Browse" -> "Browse").
+QString WithoutMnemonic(QString text);
 
 // Dialogs that record what they were asked and answer with preset values (nullopt: the person
 // cancels).
 class CFakeDialogs : public CPageDialogs {
 public:
-    bool ChooseFolder(QWidget* parent, std::string& folder) override;
-    bool ChooseOpenFile(QWidget* parent, const QStringList& nameFilters,
-                        std::string& file) override;
-    std::string ChooseOutputFile(QWidget* parent, const std::string& defaultName) override;
-    void ShowMessage(QWidget* parent, const std::string& text) override;
+    bool ChooseFolder(QWidget* parent, const std::string& startFolder,
+                      std::string& folder) override;
+    bool ChooseOpenFiles(QWidget* parent, const QStringList& nameFilters,
+                         const std::string& startFolder, bool several,
+                         std::vector<std::string>& files) override;
+    std::string ChooseOutputFile(QWidget* parent, const std::string& defaultName,
+                                 const std::string& startFolder) override;
+    void ShowMessage(QWidget* parent, const std::string& text, MessageKind kind,
+                     const std::string& writtenPath) override;
 
     std::optional<std::string> m_folderAnswer;
-    std::optional<std::string> m_fileAnswer;
+    std::optional<std::vector<std::string>> m_fileAnswer;
     std::string m_outputAnswer;  // "" acts as a cancel
 
     int m_folderRequests = 0;
-    std::vector<QStringList> m_fileFilters;  // one entry per open-file request
+    std::vector<QStringList> m_fileFilters;   // one entry per open-file request
+    std::vector<bool> m_fileSeveral;          // whether each open-file request allowed several
+    std::vector<std::string> m_startFolders;  // where each picker or prompt was opened
     std::vector<std::string> m_outputDefaults;
     std::vector<std::string> m_messages;
+    std::vector<MessageKind> m_messageKinds;
+    std::vector<std::string> m_writtenPaths;        // "" for a message about no written file
     std::vector<Qt::CursorShape> m_messageCursors;  // the override cursor at each message
 };
 

@@ -73,28 +73,88 @@ QStringList ShownNames(QFileDialog& dialog, int expectedAtLeast) {
     return names;
 }
 
-TEST_F(QtPageDialogsTest, MessageBoxHasTheWarningIconOkAndTheApplicationName) {
-    CQtPageDialogs dialogs;
-    QString title, text;
-    QMessageBox::Icon icon = QMessageBox::NoIcon;
-    QList<QAbstractButton*> buttons;
-    WhenModalOpens([&](QWidget* pModal) {
-        auto* pBox = qobject_cast<QMessageBox*>(pModal);
-        ASSERT_NE(pBox, nullptr);
-        title = pBox->windowTitle();
-        text = pBox->text();
-        icon = pBox->icon();
-        buttons = pBox->buttons();
-        ASSERT_EQ(pBox->standardButtons(), QMessageBox::Ok);
-        pBox->button(QMessageBox::Ok)->click();
-    });
-    dialogs.ShowMessage(nullptr, "Capture complete");
+TEST_F(QtPageDialogsTest, ResultsShowTheInformationIconFailuresTheWarningIconBothWithOk) {
+    static const struct {
+        const char* text;
+        MessageKind kind;
+        QMessageBox::Icon icon;
+    } cases[] = {
+        {"Capture complete", MessageKind::Result, QMessageBox::Information},
+        {"Cannot open file", MessageKind::Failure, QMessageBox::Warning},
+    };
+    for (const auto& c : cases) {
+        CQtPageDialogs dialogs;
+        QString title, text;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QList<QAbstractButton*> buttons;
+        WhenModalOpens([&](QWidget* pModal) {
+            auto* pBox = qobject_cast<QMessageBox*>(pModal);
+            ASSERT_NE(pBox, nullptr);
+            title = pBox->windowTitle();
+            text = pBox->text();
+            icon = pBox->icon();
+            buttons = pBox->buttons();
+            ASSERT_EQ(pBox->standardButtons(), QMessageBox::Ok);
+            pBox->button(QMessageBox::Ok)->click();
+        });
+        dialogs.ShowMessage(nullptr, c.text, c.kind, "");
 
-    EXPECT_EQ(title, QCoreApplication::applicationName());
-    EXPECT_EQ(title, "pages_test");
-    EXPECT_EQ(text, "Capture complete");
-    EXPECT_EQ(icon, QMessageBox::Warning);
-    EXPECT_EQ(buttons.size(), 1);
+        EXPECT_EQ(title, QCoreApplication::applicationName()) << c.text;
+        EXPECT_EQ(title, "pages_test") << c.text;
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(icon, c.icon) << c.text;
+        EXPECT_EQ(buttons.size(), 1) << c.text;
+    }
+}
+
+TEST_F(QtPageDialogsTest, ResultAboutAWrittenFileOffersToOpenItOrItsFolder) {
+    static const struct {
+        const char* button;  // object name of the button pressed
+        const char* opened;  // what it opens, below the temporary folder ("" : nothing)
+    } cases[] = {
+        {"open", "out/repeats.log"},
+        {"openFolder", "out"},
+        {"ok", ""},
+    };
+    CTempDir temp;
+    WriteBytes(temp / "out/repeats.log", "");
+    for (const auto& c : cases) {
+        CQtPageDialogs dialogs;
+        std::vector<QUrl> opened;
+        dialogs.m_openUrl = [&opened](const QUrl& url) {
+            opened.push_back(url);
+            return true;
+        };
+        QStringList buttonTexts;
+        QString shownPath;
+        WhenModalOpens([&](QWidget* pModal) {
+            auto* pBox = qobject_cast<QMessageBox*>(pModal);
+            ASSERT_NE(pBox, nullptr);
+            EXPECT_EQ(pBox->icon(), QMessageBox::Information);
+            for (QAbstractButton* pButton : pBox->buttons()) {
+                buttonTexts << WithoutMnemonic(pButton->text());
+            }
+            shownPath = pBox->informativeText();
+            QAbstractButton* pPress = std::string(c.button) == "ok"
+                                          ? pBox->button(QMessageBox::Ok)
+                                          : pBox->findChild<QPushButton*>(c.button);
+            ASSERT_NE(pPress, nullptr) << c.button;
+            pPress->click();
+        });
+        dialogs.ShowMessage(nullptr, "Log file written", MessageKind::Result,
+                            temp / "out/repeats.log");
+
+        buttonTexts.sort();
+        EXPECT_EQ(buttonTexts, QStringList({"OK", "Open", "Open Folder"})) << c.button;
+        EXPECT_EQ(shownPath.toStdString(), temp / "out/repeats.log") << c.button;
+        if (*c.opened == '\0') {
+            EXPECT_TRUE(opened.empty()) << c.button;
+        } else {
+            ASSERT_EQ(opened.size(), 1u) << c.button;
+            EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(temp / c.opened)))
+                << c.button;
+        }
+    }
 }
 
 TEST_F(QtPageDialogsTest, FolderPickerIsTitledSelectADirectoryAndCancelKeepsTheFolder) {
@@ -107,7 +167,7 @@ TEST_F(QtPageDialogsTest, FolderPickerIsTitledSelectADirectoryAndCancelKeepsTheF
         pDialog->reject();
     });
     std::string folder = "/unchanged";
-    EXPECT_FALSE(dialogs.ChooseFolder(nullptr, folder));
+    EXPECT_FALSE(dialogs.ChooseFolder(nullptr, "", folder));
     EXPECT_EQ(title, "Select a Directory");
     EXPECT_EQ(folder, "/unchanged");
 }
@@ -123,7 +183,7 @@ TEST_F(QtPageDialogsTest, FolderPickerGivesTheChosenFolder) {
         Confirm(*pDialog);
     });
     std::string folder;
-    EXPECT_TRUE(dialogs.ChooseFolder(nullptr, folder));
+    EXPECT_TRUE(dialogs.ChooseFolder(nullptr, "", folder));
     EXPECT_EQ(folder, temp / "Pack");
 }
 
@@ -138,6 +198,7 @@ TEST_F(QtPageDialogsTest, LevelPickerShowsLevelFilesOfEitherCaseAndFillsTheField
     WhenModalOpens([&](QWidget* pModal) {
         QFileDialog* pDialog = AsFileDialog(pModal);
         EXPECT_EQ(pDialog->selectedNameFilter(), "Level File (*.phd *.tub)");
+        EXPECT_EQ(pDialog->fileMode(), QFileDialog::ExistingFiles);
         pDialog->setDirectory(QString::fromStdString(temp.Path()));
         shown = ShownNames(*pDialog, 3);
         TypeFileName(*pDialog, "LEVEL1.PHD");
@@ -160,7 +221,31 @@ TEST_F(QtPageDialogsTest, OutputPromptProposesTheDefaultNameAndCancelGivesNothin
         EXPECT_EQ(pName->text(), "repeats.log");
         pDialog->reject();
     });
-    EXPECT_EQ(dialogs.ChooseOutputFile(nullptr, "repeats.log"), "");
+    EXPECT_EQ(dialogs.ChooseOutputFile(nullptr, "repeats.log", ""), "");
+}
+
+TEST_F(QtPageDialogsTest, PickersAndThePromptOpenInTheirStartFolder) {
+    CTempDir temp;
+    WriteBytes(temp / "start/readme.txt", "");
+    const QString start = QString::fromStdString(temp / "start");
+    CQtPageDialogs dialogs;
+    std::vector<QString> opened;
+    auto recordAndCancel = [&opened] {
+        WhenModalOpens([&opened](QWidget* pModal) {
+            QFileDialog* pDialog = AsFileDialog(pModal);
+            opened.push_back(pDialog->directory().absolutePath());
+            pDialog->reject();
+        });
+    };
+    recordAndCancel();
+    std::string folder;
+    dialogs.ChooseFolder(nullptr, temp / "start", folder);
+    recordAndCancel();
+    std::vector<std::string> files;
+    dialogs.ChooseOpenFiles(nullptr, QStringList(), temp / "start", false, files);
+    recordAndCancel();
+    dialogs.ChooseOutputFile(nullptr, "equiv.txt", temp / "start");
+    EXPECT_EQ(opened, std::vector<QString>({start, start, start}));
 }
 
 TEST_F(QtPageDialogsTest, OutputPromptAddsTxtToANameTypedWithoutExtension) {
@@ -172,7 +257,7 @@ TEST_F(QtPageDialogsTest, OutputPromptAddsTxtToANameTypedWithoutExtension) {
         TypeFileName(*pDialog, "joined");
         Confirm(*pDialog);
     });
-    EXPECT_EQ(dialogs.ChooseOutputFile(nullptr, "newequiv.txt"), temp / "joined.txt");
+    EXPECT_EQ(dialogs.ChooseOutputFile(nullptr, "newequiv.txt", ""), temp / "joined.txt");
 }
 
 TEST_F(QtPageDialogsTest, OutputPromptAsksBeforeReplacingAFile) {
@@ -201,7 +286,7 @@ TEST_F(QtPageDialogsTest, OutputPromptAsksBeforeReplacingAFile) {
         answer(QMessageBox::Yes);
         Confirm(*pDialog);
     });
-    EXPECT_EQ(dialogs.ChooseOutputFile(nullptr, "equiv.txt"), temp / "equiv.txt");
+    EXPECT_EQ(dialogs.ChooseOutputFile(nullptr, "equiv.txt", ""), temp / "equiv.txt");
     ASSERT_EQ(questions.size(), 2);
     EXPECT_TRUE(questions[0].contains("equiv.txt")) << questions[0].toStdString();
     EXPECT_EQ(ReadBytes(temp / "equiv.txt"), "old");

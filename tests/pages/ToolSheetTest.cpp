@@ -116,14 +116,14 @@ TEST_F(ToolSheetTest, PagesShowTheirGroupTextRightAlignedLabelsAndButtons) {
 
         QStringList labels;
         for (const QLabel* pLabel : pPage->findChildren<QLabel*>()) {
-            labels << pLabel->text();
+            labels << WithoutMnemonic(pLabel->text());
             EXPECT_TRUE(pLabel->alignment() & Qt::AlignRight) << pLabel->text().toStdString();
         }
         EXPECT_EQ(labels, c.labels) << c.caption.toStdString();
 
         QStringList buttons;
         for (const QPushButton* pButton : pPage->findChildren<QPushButton*>()) {
-            buttons << pButton->text();
+            buttons << WithoutMnemonic(pButton->text());
         }
         QStringList expectedButtons;
         for (int i = 0; i < c.labels.size(); ++i) {
