@@ -16,6 +16,7 @@
 #include "coverage/CoverageOperation.h"
 #include "coverage/CoverageReport.h"
 #include "pages/PageDialogs.h"
+#include "pages/PathField.h"
 #include "platform/Text.h"
 
 namespace ostrake {
@@ -135,14 +136,15 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
     : CPropertyPageBase(dialogs, QStringLiteral("Coverage"),
                         QStringLiteral("Report what a texture pack supplies for levels"), parent),
       m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
-    QPushButton* pBrowsePack =
-        AddFieldRow(QStringLiteral("Pack folder:"), QStringLiteral("packFolder"), m_packFolder,
-                    QStringLiteral("browseFolder"));
-    QPushButton* pBrowseLevels =
-        AddFieldRow(QStringLiteral("Level files:"), QStringLiteral("levelFiles"), m_levelFiles);
-    m_pCoverage = AddActionButton(QStringLiteral("Coverage"), QStringLiteral("coverage"));
-    connect(pBrowsePack, &QPushButton::clicked, this, [this] { OnBrowseFolder(m_packFolder); });
-    connect(pBrowseLevels, &QPushButton::clicked, this, [this] { OnBrowseLevelFiles(); });
+    // The pack folder is the one the Check and List pages work on.
+    AddFieldRow(QStringLiteral("&Pack folder:"), QStringLiteral("packFolder"), m_packFolder,
+                QStringLiteral("pack/texturesFolder"), FieldKind::Folder,
+                QStringLiteral("browseFolder"));
+    AddFieldRow(QStringLiteral("&Level files:"), QStringLiteral("levelFiles"), m_levelFiles,
+                QStringLiteral("coverage/levelFiles"), FieldKind::SeveralFiles,
+                QStringLiteral("browseLevelFiles"),
+                {QStringLiteral("Level File (*.phd *.tub)"), QStringLiteral("All files (*)")});
+    m_pCoverage = AddActionButton(QStringLiteral("C&overage"), QStringLiteral("coverage"));
     connect(m_pCoverage, &QPushButton::clicked, this, [this] { OnCoverage(); });
 
     // The results appear below the group after the first run, and then take the room the
@@ -160,7 +162,7 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
     m_pTable->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
     m_pPicture = new CCoveragePictureView(m_pResults);
     m_pPicture->setObjectName(QStringLiteral("picture"));
-    m_pOpenReport = new QPushButton(QStringLiteral("Open report"), m_pResults);
+    m_pOpenReport = new QPushButton(QStringLiteral("Open r&eport"), m_pResults);
     m_pOpenReport->setObjectName(QStringLiteral("openReport"));
     m_pOpenReport->setEnabled(false);
 
@@ -183,40 +185,18 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
 
     connect(m_pTable, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
     connect(m_pOpenReport, &QPushButton::clicked, this, [this] { OnOpenReport(); });
+    LoadFields();
 }
 
 std::vector<std::string> CPropertyPageCoverage::LevelFiles() const {
-    std::vector<std::string> files;
-    std::size_t start = 0;
-    while (start <= m_levelFiles.size()) {
-        std::size_t end = m_levelFiles.find(';', start);
-        if (end == std::string::npos) {
-            end = m_levelFiles.size();
-        }
-        const std::string file = Trim(std::string_view(m_levelFiles).substr(start, end - start));
-        if (!file.empty()) {
-            files.push_back(file);
-        }
-        start = end + 1;
-    }
-    return files;
-}
-
-void CPropertyPageCoverage::OnBrowseLevelFiles() {
-    static const QStringList filters = {QStringLiteral("Level File (*.phd *.tub)"),
-                                        QStringLiteral("All Files (*)")};
-    std::string file;
-    if (Dialogs().ChooseOpenFile(this, filters, file)) {
-        m_levelFiles = LevelFiles().empty() ? file : m_levelFiles + "; " + file;
-        UpdateData(false);
-    }
+    return SplitPathList(m_levelFiles);
 }
 
 void CPropertyPageCoverage::OnCoverage() {
     const std::vector<std::string> levels = LevelFiles();
     CCoverageResult result;
     std::string written;
-    const OperationStatus status = RunOperation([&](CUserInteraction& ui) {
+    const OperationStatus status = RunOperation(m_packFolder, [&](CUserInteraction& ui) {
         CWrittenPathUi recording(ui);
         const OperationStatus s = RunCoverage(m_packFolder, levels, recording, "", &result);
         written = recording.m_writtenPath;
@@ -284,7 +264,7 @@ void CPropertyPageCoverage::OnOpenReport() {
 }
 
 bool CPropertyPageCoverage::OnUpdateCoverage() const {
-    return !m_packFolder.empty() && !LevelFiles().empty();
+    return !m_packFolder.empty() && !m_levelFiles.empty();
 }
 
 void CPropertyPageCoverage::UpdateDialogControls() {

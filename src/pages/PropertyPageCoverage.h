@@ -51,15 +51,12 @@ public:
 
     // The texts of the edit fields, copied on every edit, so current whenever a handler runs.
     std::string m_packFolder;
-    std::string m_levelFiles;  // separated by ";"
+    std::string m_levelFiles;  // a path list (PathField.h)
 
-    // The level files of m_levelFiles: split at ";", spaces around each removed, empty ones
-    // dropped.
+    // The level files of m_levelFiles, in order.
     std::vector<std::string> LevelFiles() const;
     void OnCoverage();
     bool OnUpdateCoverage() const;
-    // Adds a chosen level file to the list.
-    void OnBrowseLevelFiles();
     // Opens the HTML report of the last run.
     void OnOpenReport();
 

@@ -24,22 +24,20 @@ std::string Key(const CLevelBuilder& level, int tile) {
     return CMappingFile::KeyFromDigest(ComputeMd5(pixels.data(), pixels.size()));
 }
 
-TEST_F(CoveragePageTest, LevelFilesAreSplitAtSemicolonsAndTheButtonWaitsForBoth) {
+TEST_F(CoveragePageTest, LevelFilesAreAPathListAndTheButtonWaitsForBoth) {
     CFakeDialogs dialogs;
     CPropertyPageCoverage page(dialogs);
     QPushButton* pCoverage = Child<QPushButton>(page, "coverage");
     EXPECT_FALSE(pCoverage->isEnabled());
     QTest::keyClicks(Child<QLineEdit>(page, "packFolder"), "pack");
     EXPECT_FALSE(pCoverage->isEnabled());
-    QTest::keyClicks(Child<QLineEdit>(page, "levelFiles"), " a.phd ;; b dir/c.phd;");
+    QTest::keyClicks(Child<QLineEdit>(page, "levelFiles"), "\"a.phd\" \"b dir/c.phd\"");
     EXPECT_TRUE(pCoverage->isEnabled());
     EXPECT_EQ(page.LevelFiles(), (std::vector<std::string>{"a.phd", "b dir/c.phd"}));
 
-    dialogs.m_fileAnswer = "/x/d.tub";
+    dialogs.m_fileAnswer = std::vector<std::string>{"/x/d.tub", "/x/e.phd"};
     QTest::mouseClick(Child<QPushButton>(page, "browseLevelFiles"), Qt::LeftButton);
-    EXPECT_EQ(Child<QLineEdit>(page, "levelFiles")->text().toStdString(),
-              " a.phd ;; b dir/c.phd;; /x/d.tub");
-    EXPECT_EQ(page.LevelFiles().back(), "/x/d.tub");
+    EXPECT_EQ(page.LevelFiles(), (std::vector<std::string>{"/x/d.tub", "/x/e.phd"}));
 }
 
 TEST_F(CoveragePageTest, RunShowsLevelsPagesPictureAndOpensTheReport) {

@@ -3,6 +3,7 @@
 #include <set>
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QLabel>
 #include <QTabWidget>
 #include <QtTest/QTest>
@@ -44,8 +45,8 @@ TEST_F(KeyboardTest, CtrlTabFromAFieldGoesToTheFirstFieldOfTheNextPage) {
     sheet.show();
     sheet.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&sheet));
-    static const char* const firstFields[] = {"captureFolder", "file1", "texturesFolder",
-                                              "texturesFolder", "levelFile"};
+    static const char* const firstFields[] = {"captureFolder",  "file1",      "texturesFolder",
+                                              "texturesFolder", "packFolder", "levelFile"};
     for (const char* field : firstFields) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ControlModifier);
         ASSERT_NE(QApplication::focusWidget(), nullptr) << field;
@@ -102,7 +103,10 @@ TEST_F(KeyboardTest, EveryLabelAndButtonOfAPageHasItsOwnMnemonic) {
     for (int tab = 0; tab < sheet.Tabs()->count(); ++tab) {
         const QWidget& page = *sheet.Tabs()->widget(tab);
         QStringList texts;
-        for (const QLabel* pLabel : page.findChildren<QLabel*>()) {
+        // The labels of the field rows; labels that show results take no focus.
+        const QGroupBox* pFields = page.findChild<QGroupBox*>();
+        ASSERT_NE(pFields, nullptr);
+        for (const QLabel* pLabel : pFields->findChildren<QLabel*>()) {
             texts << pLabel->text();
             EXPECT_NE(pLabel->buddy(), nullptr) << pLabel->text().toStdString();
         }
