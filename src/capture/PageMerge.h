@@ -21,8 +21,8 @@ struct CMergeElement {
 
 // What one Add did: nothing, added a box, or replaced elements by one grown box.
 struct CMergeStep {
-    bool added = false;      // box is now the newest element
-    CBox box;                // the box added (grown by every element it met)
+    bool added = false;                   // box is now the newest element
+    CBox box;                             // the box added (grown by every element it met)
     std::vector<CMergeElement> replaced;  // the elements it replaced, newest first
 };
 

@@ -135,8 +135,7 @@ bool CTexPartitionOutput::AddPrimitive(int count, const TexVertex* vertices) {
     }
     // The grown box differs from every replaced element's box, so it never names a file
     // deleted here.
-    m_files.RecordWrite(JoinPath(m_folder, step.box.Text() + ".bmp"), m_folder, m_writer,
-                        step.box);
+    m_files.RecordWrite(JoinPath(m_folder, step.box.Text() + ".bmp"), m_folder, m_writer, step.box);
     for (CMergeElement& element : step.replaced) {
         if (element.path.empty()) {
             element.path = JoinPath(m_folder, element.box.Text() + ".bmp");

@@ -95,10 +95,11 @@ bool CheckInputs(const std::vector<std::string>& levelFiles, const std::string& 
 enum class LevelOutcome { Captured, Failed, Cancelled };
 
 // Defines and downloads every tile and writes the keys file, one line per tile. A keys file
-// that cannot be made ends the level at once (false, failure shown): the capture root is then
-// not writable, and every other file would fail too.
-bool DownloadTiles(const CPHDFile& level, const std::string& levelName,
-                   CTexHandlerOutput& handler, CUserInteraction& ui) {
+// that the system refuses to create for lack of permission ends the level at once (false,
+// failure shown): the capture root is not writable, and every other file would fail too.
+// Other failures of the keys file are recorded and the capture goes on.
+bool DownloadTiles(const CPHDFile& level, const std::string& levelName, CTexHandlerOutput& handler,
+                   CUserInteraction& ui) {
     const std::string keysPath = JoinPath(handler.GetFolder(), levelName + "keys.txt");
     CFileFailures& failures = handler.GetFailures();
     errno = 0;
@@ -106,14 +107,12 @@ bool DownloadTiles(const CPHDFile& level, const std::string& levelName,
     if (!keys) {
         const int error = errno;
         if (error == EACCES || error == EROFS || error == EPERM) {
-            ui.ShowMessage("Cannot write in capture root " + handler.GetFolder() + ": " +
-                               SystemReason(error),
-                           MessageKind::Failure);
-        } else {
-            ui.ShowMessage("Cannot write keys file " + keysPath + ": " + SystemReason(error),
-                           MessageKind::Failure);
+            ui.ShowMessage(
+                "Cannot write in capture root " + handler.GetFolder() + ": " + SystemReason(error),
+                MessageKind::Failure);
+            return false;
         }
-        return false;
+        failures.Record(keysPath);
     }
     bool keysWritten = true;
     for (int i = 0; i < level.NumTiles(); ++i) {
@@ -123,13 +122,13 @@ bool DownloadTiles(const CPHDFile& level, const std::string& levelName,
         handler.SetPalette(level.Palette());
         handler.CreateTexture(slot, TEX_FORMAT_P8, kTileSize, kTileSize, 0);
         handler.Download(slot, digest, tile);
-        if (keysWritten) {
+        if (keys && keysWritten) {
             const std::string line = CMappingFile::KeyFromDigest(digest) + " " + levelName + "_" +
                                      std::to_string(i) + "\n";
             keysWritten = keys->Write(line);
         }
     }
-    if (!(keys->Close() && keysWritten)) {
+    if (keys && !(keys->Close() && keysWritten)) {
         failures.Record(keysPath);
     }
     return true;
@@ -220,9 +219,8 @@ OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
         }
         const std::string& levelFile = levelFiles[i];
         const std::string position = std::to_string(i + 1) + "/" + std::to_string(count);
-        const LevelOutcome outcome =
-            CaptureLevel(levelFile, root, "Capturing " + levelFile + " (" + position + ")", ui,
-                         totals);
+        const LevelOutcome outcome = CaptureLevel(
+            levelFile, root, "Capturing " + levelFile + " (" + position + ")", ui, totals);
         if (outcome == LevelOutcome::Cancelled) {
             ui.ShowMessage("Cancelled", MessageKind::Failure);
             return OperationStatus::Cancelled;
@@ -230,10 +228,11 @@ OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
         if (outcome == LevelOutcome::Failed) {
             if (count > 1) {
                 std::string text = "Capture failed for " + levelFile + " (" + position + ")";
-                if (i > 0) {
-                    text += "; " + Counted(i, "level", "levels") + " before it were captured";
-                }
-                if (i + 1 < count) {
+                if (i > 0 && i + 1 < count) {
+                    text += "; the levels before it were captured, the levels after it were not";
+                } else if (i > 0) {
+                    text += "; the levels before it were captured";
+                } else if (i + 1 < count) {
                     text += "; the levels after it were not captured";
                 }
                 ui.ShowMessage(text, MessageKind::Failure);
@@ -243,8 +242,8 @@ OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
     }
     ui.ShowResult("Capture complete: " + Counted(totals.levels, "level", "levels") + ", " +
                       Counted(totals.pages.size(), "page", "pages") + ", " +
-                      Counted(totals.regions, "region bitmap", "region bitmaps") +
-                      " written to " + root,
+                      Counted(totals.regions, "region bitmap", "region bitmaps") + " written to " +
+                      root,
                   root);
     return OperationStatus::Succeeded;
 }

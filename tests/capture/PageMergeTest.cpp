@@ -108,8 +108,8 @@ TEST(PageMergeTest, IndexedMergeMatchesTheWalkOverEveryElementStepByStep) {
             CMergeStep step;
             merge.Add(box, step);
             const CMergeStep expected = naive.Add(box);
-            const std::string what = "round " + std::to_string(round) + " add " +
-                                     std::to_string(i) + " " + box.Text();
+            const std::string what =
+                "round " + std::to_string(round) + " add " + std::to_string(i) + " " + box.Text();
             ASSERT_EQ(step.added, expected.added) << what;
             EXPECT_EQ(step.box, expected.box) << what;
             ASSERT_EQ(Describe(step.replaced), Describe(expected.replaced)) << what;
