@@ -12,29 +12,31 @@ bool CreateFolderLevel(const std::string& path) {
     return fileSystem.CreateFolder(path) || fileSystem.IsFolder(path);
 }
 
-void CRegionFiles::RecordWrite(const std::string& path, const std::string& folder,
+void CRegionFiles::RecordWrite(const std::string& path, const std::string& folder, bool onDisk,
                                const std::shared_ptr<const CBmpWriter>& page, const CBox& box) {
     const auto found = m_index.emplace(path, m_decisions.size());
     if (found.second) {
-        m_decisions.push_back({path, folder, true, page, box});
+        m_decisions.push_back({path, folder, onDisk, true, page, box});
         return;
     }
     CDecision& decision = m_decisions[found.first->second];
-    decision.write = true;
     decision.folder = folder;
+    decision.onDisk = decision.onDisk || onDisk;
+    decision.write = true;
     decision.page = page;
     decision.box = box;
 }
 
-void CRegionFiles::RecordDelete(const std::string& path, const std::string& folder) {
+void CRegionFiles::RecordDelete(const std::string& path, const std::string& folder, bool onDisk) {
     const auto found = m_index.emplace(path, m_decisions.size());
     if (found.second) {
-        m_decisions.push_back({path, folder, false, nullptr, CBox()});
+        m_decisions.push_back({path, folder, onDisk, false, nullptr, CBox()});
         return;
     }
     CDecision& decision = m_decisions[found.first->second];
-    decision.write = false;
     decision.folder = folder;
+    decision.onDisk = decision.onDisk || onDisk;
+    decision.write = false;
     decision.page.reset();
 }
 
@@ -54,8 +56,9 @@ std::size_t CRegionFiles::Write() {
     }
     CFileSystem& fileSystem = GetFileSystem();
     for (const CDecision& decision : m_decisions) {
-        // A file whose replacement could not be written stays, so that nothing is lost.
-        if (decision.write || failedFolders.count(decision.folder) != 0) {
+        // A bitmap made and replaced within the level was never written. A file whose
+        // replacement could not be written stays, so that nothing is lost.
+        if (decision.write || !decision.onDisk || failedFolders.count(decision.folder) != 0) {
             continue;
         }
         // A file that is already gone is no failure.
@@ -95,6 +98,9 @@ void CTexPartitionOutput::StartPage(const std::string& folder,
         // A name such as (0--20000)(0--20000).bmp would otherwise make a bitmap of 400 MB.
         if (entry.box.IsInside(page)) {
             m_merge.Preload(entry.box, entry.path);
+            if (IsOwnFile({entry.box, entry.path})) {
+                m_preloaded.insert(entry.path);
+            }
         }
     }
     // The page's pixels stay with the bitmaps recorded from it, so a new writer is made when
@@ -135,13 +141,14 @@ bool CTexPartitionOutput::AddPrimitive(int count, const TexVertex* vertices) {
     }
     // The grown box differs from every replaced element's box, so it never names a file
     // deleted here.
-    m_files.RecordWrite(JoinPath(m_folder, step.box.Text() + ".bmp"), m_folder, m_writer, step.box);
+    const std::string path = JoinPath(m_folder, step.box.Text() + ".bmp");
+    m_files.RecordWrite(path, m_folder, m_preloaded.count(path) != 0, m_writer, step.box);
     for (CMergeElement& element : step.replaced) {
         if (element.path.empty()) {
             element.path = JoinPath(m_folder, element.box.Text() + ".bmp");
         }
         if (IsOwnFile(element)) {
-            m_files.RecordDelete(element.path, m_folder);
+            m_files.RecordDelete(element.path, m_folder, m_preloaded.count(element.path) != 0);
         }
     }
     return false;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "capture/PageMerge.h"
@@ -47,9 +48,10 @@ public:
     explicit CRegionFiles(CFileFailures& failures) : m_failures(failures) {}
 
     // folder: the page folder the path lies in; a delete waits for that folder's bitmaps.
-    void RecordWrite(const std::string& path, const std::string& folder,
+    // onDisk: the file was there when the level started (only such files are deleted).
+    void RecordWrite(const std::string& path, const std::string& folder, bool onDisk,
                      const std::shared_ptr<const CBmpWriter>& page, const CBox& box);
-    void RecordDelete(const std::string& path, const std::string& folder);
+    void RecordDelete(const std::string& path, const std::string& folder, bool onDisk);
 
     // Writes, then deletes, and forgets every decision. Failures are recorded: a bitmap not
     // written, a file that could not be deleted and is still there. Returns how many bitmaps
@@ -62,6 +64,7 @@ private:
     struct CDecision {
         std::string path;
         std::string folder;
+        bool onDisk = false;
         bool write = false;
         std::shared_ptr<const CBmpWriter> page;
         CBox box;
@@ -106,6 +109,7 @@ private:
     bool IsOwnFile(const CMergeElement& element) const;
 
     CPageMerge m_merge;
+    std::unordered_set<std::string> m_preloaded;  // the own files the page started with
     int m_format;
     int m_width;
     int m_height;

@@ -63,10 +63,10 @@ struct CRunTotals {
     std::size_t regions = 0;
 };
 
-// The checks made before anything is written: every level file opens, the capture folder is a
-// folder, and the capture root is there or can be made. Shows the failure and returns false.
+// The checks made before anything is written: every level file opens and the capture folder
+// is a folder. Shows the failure and returns false.
 bool CheckInputs(const std::vector<std::string>& levelFiles, const std::string& captureFolder,
-                 const std::string& root, CUserInteraction& ui) {
+                 CUserInteraction& ui) {
     CFileSystem& fileSystem = GetFileSystem();
     for (const std::string& levelFile : levelFiles) {
         errno = 0;
@@ -80,16 +80,24 @@ bool CheckInputs(const std::vector<std::string>& levelFiles, const std::string& 
         ui.ShowMessage("Capture folder not found: " + captureFolder, MessageKind::Failure);
         return false;
     }
-    errno = 0;
-    if (!fileSystem.CreateFolder(root)) {
-        const int error = errno;
-        if (!fileSystem.IsFolder(root)) {
-            ui.ShowMessage("Cannot create capture root " + root + ": " + SystemReason(error),
-                           MessageKind::Failure);
-            return false;
-        }
-    }
     return true;
+}
+
+// Makes the capture root unless it is there. Shows the failure with the system's reason and
+// returns false.
+bool MakeCaptureRoot(const std::string& root, CUserInteraction& ui) {
+    CFileSystem& fileSystem = GetFileSystem();
+    errno = 0;
+    if (fileSystem.CreateFolder(root)) {
+        return true;
+    }
+    const int error = errno;
+    if (fileSystem.IsFolder(root)) {
+        return true;
+    }
+    ui.ShowMessage("Cannot create capture root " + root + ": " + SystemReason(error),
+                   MessageKind::Failure);
+    return false;
 }
 
 enum class LevelOutcome { Captured, Failed, Cancelled };
@@ -140,7 +148,7 @@ LevelOutcome CaptureLevel(const std::string& levelFile, const std::string& root,
                           const std::string& step, CUserInteraction& ui, CRunTotals& totals) {
     CPHDFile level;
     CLevelUi levelUi(ui, levelFile);
-    if (!level.Load(levelFile, levelUi)) {
+    if (!level.Load(levelFile, levelUi) || !MakeCaptureRoot(root, ui)) {
         return LevelOutcome::Failed;
     }
     CTexHandlerOutput handler(root);
@@ -207,7 +215,7 @@ OperationStatus RunCapture(const std::string& levelFile, const std::string& capt
 OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
                            const std::string& captureFolder, CUserInteraction& ui) {
     const std::string root = JoinPath(captureFolder, "Capture");
-    if (!CheckInputs(levelFiles, captureFolder, root, ui)) {
+    if (!CheckInputs(levelFiles, captureFolder, ui)) {
         return OperationStatus::Failed;
     }
     CRunTotals totals;

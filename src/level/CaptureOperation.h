@@ -16,13 +16,13 @@ OperationStatus RunCapture(const std::string& levelFile, const std::string& capt
 
 // Captures several level files into one folder, in the order given, each reading what the ones
 // before it wrote, and stops at the first that fails. Before anything is written every level
-// file must open, the capture folder must exist and the capture root must exist or be made;
-// otherwise one failure naming the file or folder (with the system's reason) is shown and
-// nothing is written. Each level's region bitmaps are worked out in memory and written once,
-// and the files they replace are deleted only after every bitmap of their page folder was
-// written. Ends with one message: the result for the whole run ("Capture complete: ..."),
-// the failure, or "Cancelled" when ui asked to stop (checked between levels and while a level
-// is worked out, never while its files are written).
+// file must open and the capture folder must exist, and after a level is read the capture root
+// must exist or be made and be writable; otherwise one failure naming the file or folder (with
+// the system's reason) is shown and nothing more is written. Each level's region bitmaps are worked
+// out in memory and written once, and the files they replace are deleted only after every bitmap of
+// their page folder was written. Ends with one message: the result for the whole run ("Capture
+// complete: ..."), the failure, or "Cancelled" when ui asked to stop (checked between levels and
+// while a level is worked out, never while its files are written).
 OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
                            const std::string& captureFolder, CUserInteraction& ui);
 
