@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -44,28 +43,41 @@ public:
 
     // The elements from newest to oldest.
     std::vector<CMergeElement> Elements() const;
-    std::size_t Size() const { return m_elements.size(); }
+    std::size_t Size() const { return m_alive; }
 
     // The files of preloaded elements that the merge replaced, in the order they went.
     const std::vector<std::string>& ReplacedFiles() const { return m_replaced; }
 
 private:
-    // The page is indexed in square cells; boxes reaching past it count in the border cells.
-    static constexpr int kCellShift = 3;
-    static constexpr int kCells = 256 >> kCellShift;
-
-    struct CCellRange {
-        int x0, x1, y0, y1;  // inclusive
+    // The page is indexed by a quadtree of kLevels levels down to 8 x 8 pixel squares: each
+    // element sits in the smallest square that holds it (boxes reaching past the page count as
+    // lying on its border), and each square knows how many elements lie in or below it, so a
+    // search skips empty parts of the page.
+    static constexpr int kLevels = 6;
+    struct CPixelRange {
+        int x0, x1, y0, y1;  // inclusive, within the page
     };
-    static CCellRange CellsOf(const CBox& box);
+    struct CSlot {
+        CMergeElement element;
+        bool alive = true;
+        std::uint32_t node = 0;
+        std::uint64_t seen = 0;  // the last search that met this element
+    };
+    static CPixelRange PixelsOf(const CBox& box);
+    static std::size_t NodeIndex(int level, int x, int y);
     void Insert(const CBox& box, const std::string& path);
-    void Remove(std::uint64_t age);
+    void Remove(std::uint32_t age);
+    // Calls found(age) for every live element older than below that overlaps box and that this
+    // search has not met yet.
+    template <class TFound>
+    void Search(const CBox& box, std::uint32_t below, TFound&& found);
 
-    // Elements by age: a larger age is a newer element.
-    std::map<std::uint64_t, CMergeElement> m_elements;
-    std::uint64_t m_nextAge = 0;
-    // The ages of the elements that touch each cell.
-    std::vector<std::vector<std::uint64_t>> m_cells;
+    // Elements by age: a larger age is a newer element; removed ones stay as dead slots.
+    std::vector<CSlot> m_slots;
+    std::size_t m_alive = 0;
+    std::vector<std::vector<std::uint32_t>> m_nodeElements;
+    std::vector<std::uint32_t> m_nodeCounts;  // elements in the node and below it
+    std::uint64_t m_search = 0;
     std::vector<std::string> m_replaced;
 };
 
