@@ -61,12 +61,17 @@ struct CRunTotals {
     std::size_t levels = 0;
     std::set<std::string> pages;
     std::size_t regions = 0;
+    bool rootMade = false;  // the capture root is known to be there
 };
 
-// The checks made before anything is written: every level file opens and the capture folder
-// is a folder. Shows the failure and returns false.
+// The checks made before anything is written: there is a level, every level file opens and
+// the capture folder is a folder. Shows the failure and returns false.
 bool CheckInputs(const std::vector<std::string>& levelFiles, const std::string& captureFolder,
                  CUserInteraction& ui) {
+    if (levelFiles.empty()) {
+        ui.ShowMessage("No level file to capture", MessageKind::Failure);
+        return false;
+    }
     CFileSystem& fileSystem = GetFileSystem();
     for (const std::string& levelFile : levelFiles) {
         errno = 0;
@@ -148,9 +153,13 @@ LevelOutcome CaptureLevel(const std::string& levelFile, const std::string& root,
                           const std::string& step, CUserInteraction& ui, CRunTotals& totals) {
     CPHDFile level;
     CLevelUi levelUi(ui, levelFile);
-    if (!level.Load(levelFile, levelUi) || !MakeCaptureRoot(root, ui)) {
+    if (!level.Load(levelFile, levelUi)) {
         return LevelOutcome::Failed;
     }
+    if (!totals.rootMade && !MakeCaptureRoot(root, ui)) {
+        return LevelOutcome::Failed;
+    }
+    totals.rootMade = true;
     CTexHandlerOutput handler(root);
     try {
         // The pack model is read before the keys file is opened, so that an invalid mapping

@@ -232,6 +232,7 @@ TEST(CaptureOperationTest, MissingInputFailsNamingItAndWritesNothing) {
          {"NONE.PHD"},
          "",
          "Cannot open file @/NONE.PHD: No such file or directory"},
+        {"no level", {}, "", "No level file to capture"},
         {"missing second level",
          {"LEVEL1.PHD", "NONE.PHD"},
          "",
