@@ -13,7 +13,6 @@
 #include "level/CaptureOperation.h"
 #include "pack/CheckOperation.h"
 #include "pack/ListOperation.h"
-#include "platform/FileSystem.h"
 
 namespace ostrake {
 

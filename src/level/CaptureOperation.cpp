@@ -10,6 +10,7 @@
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
+#include "platform/OperationSupport.h"
 #include "platform/Path.h"
 
 namespace ostrake {
@@ -33,10 +34,6 @@ std::string LevelName(const std::string& levelFile) {
 // The system's text for the failure of the last call (errno is cleared before such calls).
 std::string SystemReason(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
-}
-
-std::string Counted(std::size_t count, const std::string& one, const std::string& many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 // Passes everything on, naming the level file in each failure (the reader's texts do not).
@@ -231,16 +228,14 @@ OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
     const std::size_t count = levelFiles.size();
     for (std::size_t i = 0; i < count; ++i) {
         if (ui.IsCancelled()) {
-            ui.ShowMessage("Cancelled", MessageKind::Failure);
-            return OperationStatus::Cancelled;
+            return EndCancelled(ui);
         }
         const std::string& levelFile = levelFiles[i];
         const std::string position = std::to_string(i + 1) + "/" + std::to_string(count);
         const LevelOutcome outcome = CaptureLevel(
             levelFile, root, "Capturing " + levelFile + " (" + position + ")", ui, totals);
         if (outcome == LevelOutcome::Cancelled) {
-            ui.ShowMessage("Cancelled", MessageKind::Failure);
-            return OperationStatus::Cancelled;
+            return EndCancelled(ui);
         }
         if (outcome == LevelOutcome::Failed) {
             if (count > 1) {
@@ -257,10 +252,10 @@ OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
             return OperationStatus::Failed;
         }
     }
-    ui.ShowResult("Capture complete: " + Counted(totals.levels, "level", "levels") + ", " +
-                      Counted(totals.pages.size(), "page", "pages") + ", " +
-                      Counted(totals.regions, "region bitmap", "region bitmaps") + " written to " +
-                      root,
+    ui.ShowResult("Capture complete: " + CountText(totals.levels, "level", "levels") + ", " +
+                      CountText(totals.pages.size(), "page", "pages") + ", " +
+                      CountText(totals.regions, "region bitmap", "region bitmaps") +
+                      " written to " + root,
                   root);
     return OperationStatus::Succeeded;
 }
