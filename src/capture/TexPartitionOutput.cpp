@@ -63,7 +63,7 @@ std::size_t CRegionFiles::Write() {
         }
         // A file that is already gone is no failure.
         if (!fileSystem.DeleteFile(decision.path) &&
-            fileSystem.OpenRead(decision.path) != nullptr) {
+            (fileSystem.IsFolder(decision.path) || fileSystem.OpenRead(decision.path) != nullptr)) {
             m_failures.Record(decision.path);
         }
     }

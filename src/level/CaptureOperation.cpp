@@ -9,9 +9,11 @@
 #include "level/PHDFile.h"
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "platform/Md5.h"
 #include "platform/OperationSupport.h"
 #include "platform/Path.h"
+#include "platform/ReplacementFile.h"
 
 namespace ostrake {
 namespace {
@@ -19,6 +21,8 @@ namespace {
 constexpr int kTileSize = 256;
 // Progress is reported, and a cancel looked for, once per this many textures.
 constexpr int kProgressStep = 256;
+// Shown, followed by the folder, when another process captures into it.
+const std::string kCaptureRunning = "Another capture is running into ";
 
 // The level file's name after its last separator, cut before its first ".".
 std::string LevelName(const std::string& levelFile) {
@@ -112,9 +116,11 @@ bool DownloadTiles(const CPHDFile& level, const std::string& levelName, CTexHand
                    CUserInteraction& ui) {
     const std::string keysPath = JoinPath(handler.GetFolder(), levelName + "keys.txt");
     CFileFailures& failures = handler.GetFailures();
+    // The keys file replaces an earlier one only when complete, and a link in its place is not
+    // written through.
     errno = 0;
-    std::unique_ptr<CWriteFile> keys = GetFileSystem().OpenWrite(keysPath, WriteMode::Binary);
-    if (!keys) {
+    CReplacementFile keys(keysPath, WriteMode::Binary);
+    if (!keys.IsOpen()) {
         const int error = errno;
         if (error == EACCES || error == EROFS || error == EPERM) {
             ui.ShowMessage(
@@ -122,9 +128,8 @@ bool DownloadTiles(const CPHDFile& level, const std::string& levelName, CTexHand
                 MessageKind::Failure);
             return false;
         }
-        failures.Record(keysPath);
     }
-    bool keysWritten = true;
+    bool keysWritten = keys.IsOpen();
     for (int i = 0; i < level.NumTiles(); ++i) {
         const std::uint8_t* tile = level.Tile(i);
         const Md5Digest digest = ComputeMd5(tile, std::size_t{kTileSize} * kTileSize);
@@ -132,13 +137,13 @@ bool DownloadTiles(const CPHDFile& level, const std::string& levelName, CTexHand
         handler.SetPalette(level.Palette());
         handler.CreateTexture(slot, TEX_FORMAT_P8, kTileSize, kTileSize, 0);
         handler.Download(slot, digest, tile);
-        if (keys && keysWritten) {
+        if (keysWritten) {
             const std::string line = CMappingFile::KeyFromDigest(digest) + " " + levelName + "_" +
                                      std::to_string(i) + "\n";
-            keysWritten = keys->Write(line);
+            keysWritten = keys.Write(line);
         }
     }
-    if (keys && !(keys->Close() && keysWritten)) {
+    if (!(keysWritten && keys.Commit())) {
         failures.Record(keysPath);
     }
     return true;
@@ -222,6 +227,12 @@ OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
                            const std::string& captureFolder, CUserInteraction& ui) {
     const std::string root = JoinPath(captureFolder, "Capture");
     if (!CheckInputs(levelFiles, captureFolder, ui)) {
+        return OperationStatus::Failed;
+    }
+    // One capture at a time into a folder: two at once could both keep overlapping regions.
+    CFolderLock lock;
+    if (lock.Lock(captureFolder) == CFolderLock::Result::Busy) {
+        ui.ShowMessage(kCaptureRunning + captureFolder, MessageKind::Failure);
         return OperationStatus::Failed;
     }
     CRunTotals totals;
