@@ -233,6 +233,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         CTexHandlerOutput handler(fuzz::kCaptureRoot);
         fuzz::RunEvents(input, handler);
+        handler.Flush();
         fuzz::Check(handler.GetFailures().Count() == 0, "nothing fails on a sound disk");
     }
     fuzz::CheckCapture(files, before);

@@ -3,6 +3,7 @@
 // capture can write each final bitmap once and a coverage report can ask what a level uses.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -17,25 +18,66 @@ struct CMergeElement {
     std::string path;
 };
 
+// What one Add did: nothing, added a box, or replaced elements by one grown box.
+struct CMergeStep {
+    bool added = false;                   // box is now the newest element
+    CBox box;                             // the box added (grown by every element it met)
+    std::vector<CMergeElement> replaced;  // the elements it replaced, newest first
+};
+
 class CPageMerge {
 public:
+    CPageMerge();
+
     // Adds a rectangle the page already has (a file of the folder), as the newest element.
     void Preload(const CBox& box, const std::string& path);
 
     // Merges box: walking from the newest element to the oldest with a box that grows by every
     // element it overlaps, the elements the box did not lie inside when met are replaced by one
     // element of the grown box; a box that overlaps nothing is added; a box that lay inside
-    // everything it met changes nothing. Boxes without area are dropped.
+    // everything it met changes nothing. Boxes without area are dropped. The work depends on
+    // the elements near the box, not on how many the page holds.
     void Add(const CBox& box);
+    // The same, telling in step what changed.
+    void Add(const CBox& box, CMergeStep& step);
 
     // The elements from newest to oldest.
     std::vector<CMergeElement> Elements() const;
+    std::size_t Size() const { return m_alive; }
 
     // The files of preloaded elements that the merge replaced, in the order they went.
     const std::vector<std::string>& ReplacedFiles() const { return m_replaced; }
 
 private:
-    std::vector<CMergeElement> m_elements;  // oldest first
+    // The page is indexed by a quadtree of kLevels levels down to 8 x 8 pixel squares: each
+    // element sits in the smallest square that holds it (boxes reaching past the page count as
+    // lying on its border), and each square knows how many elements lie in or below it, so a
+    // search skips empty parts of the page.
+    static constexpr int kLevels = 6;
+    struct CPixelRange {
+        int x0, x1, y0, y1;  // inclusive, within the page
+    };
+    struct CSlot {
+        CMergeElement element;
+        bool alive = true;
+        std::uint32_t node = 0;
+        std::uint64_t seen = 0;  // the last search that met this element
+    };
+    static CPixelRange PixelsOf(const CBox& box);
+    static std::size_t NodeIndex(int level, int x, int y);
+    void Insert(const CBox& box, const std::string& path);
+    void Remove(std::uint32_t age);
+    // Calls found(age) for every live element older than below that overlaps box and that this
+    // search has not met yet.
+    template <class TFound>
+    void Search(const CBox& box, std::uint32_t below, TFound&& found);
+
+    // Elements by age: a larger age is a newer element; removed ones stay as dead slots.
+    std::vector<CSlot> m_slots;
+    std::size_t m_alive = 0;
+    std::vector<std::vector<std::uint32_t>> m_nodeElements;
+    std::vector<std::uint32_t> m_nodeCounts;  // elements in the node and below it
+    std::uint64_t m_search = 0;
     std::vector<std::string> m_replaced;
 };
 

@@ -5,7 +5,8 @@
 
 namespace ostrake {
 
-CTexHandlerOutput::CTexHandlerOutput(std::string folder) : m_folder(std::move(folder)) {
+CTexHandlerOutput::CTexHandlerOutput(std::string folder)
+    : m_folder(std::move(folder)), m_files(m_failures) {
     if (!CreateFolderLevel(m_folder)) {
         m_failures.Record(m_folder);
     }
@@ -13,7 +14,7 @@ CTexHandlerOutput::CTexHandlerOutput(std::string folder) : m_folder(std::move(fo
 
 std::unique_ptr<CTexPartition> CTexHandlerOutput::CreatePartition(int format, int width, int height,
                                                                   int /*extra*/) {
-    return std::make_unique<CTexPartitionOutput>(format, width, height, m_failures);
+    return std::make_unique<CTexPartitionOutput>(format, width, height, m_files);
 }
 
 void CTexHandlerOutput::OnDownload(CTexPartition& partition, const Md5Digest& digest,
@@ -21,6 +22,11 @@ void CTexHandlerOutput::OnDownload(CTexPartition& partition, const Md5Digest& di
     // Partitions of this handler are made by CreatePartition above.
     auto& page = static_cast<CTexPartitionOutput&>(partition);
     page.StartPage(GetMappingFile(), digest, m_palette.data(), pixels);
+    m_pageFolders.insert(page.GetPageFolder());
+}
+
+void CTexHandlerOutput::Flush() {
+    m_regionsWritten += m_files.Write();
 }
 
 void CTexHandlerOutput::SetPalette(const std::uint32_t* palette) {

@@ -1,5 +1,7 @@
 #include "capture/TexPartitionOutput.h"
 
+#include <set>
+
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 
@@ -10,10 +12,72 @@ bool CreateFolderLevel(const std::string& path) {
     return fileSystem.CreateFolder(path) || fileSystem.IsFolder(path);
 }
 
-CTexPartitionOutput::CTexPartitionOutput(int format, int width, int height, CFileFailures& failures)
-    : m_set(std::make_unique<CTexElementFactory>()),
-      m_writer(format, width, height),
-      m_failures(failures) {}
+void CRegionFiles::RecordWrite(const std::string& path, const std::string& folder, bool onDisk,
+                               const std::shared_ptr<const CBmpWriter>& page, const CBox& box) {
+    const auto found = m_index.emplace(path, m_decisions.size());
+    if (found.second) {
+        m_decisions.push_back({path, folder, onDisk, true, page, box});
+        return;
+    }
+    CDecision& decision = m_decisions[found.first->second];
+    decision.folder = folder;
+    decision.onDisk = decision.onDisk || onDisk;
+    decision.write = true;
+    decision.page = page;
+    decision.box = box;
+}
+
+void CRegionFiles::RecordDelete(const std::string& path, const std::string& folder, bool onDisk) {
+    const auto found = m_index.emplace(path, m_decisions.size());
+    if (found.second) {
+        m_decisions.push_back({path, folder, onDisk, false, nullptr, CBox()});
+        return;
+    }
+    CDecision& decision = m_decisions[found.first->second];
+    decision.folder = folder;
+    decision.onDisk = decision.onDisk || onDisk;
+    decision.write = false;
+    decision.page.reset();
+}
+
+std::size_t CRegionFiles::Write() {
+    std::size_t written = 0;
+    std::set<std::string> failedFolders;
+    for (const CDecision& decision : m_decisions) {
+        if (!decision.write) {
+            continue;
+        }
+        if (decision.page->Write(decision.path, &decision.box)) {
+            ++written;
+        } else {
+            m_failures.Record(decision.path);
+            failedFolders.insert(decision.folder);
+        }
+    }
+    CFileSystem& fileSystem = GetFileSystem();
+    for (const CDecision& decision : m_decisions) {
+        // A bitmap made and replaced within the level was never written. A file whose
+        // replacement could not be written stays, so that nothing is lost.
+        if (decision.write || !decision.onDisk || failedFolders.count(decision.folder) != 0) {
+            continue;
+        }
+        // A file that is already gone is no failure.
+        if (!fileSystem.DeleteFile(decision.path) &&
+            (fileSystem.IsFolder(decision.path) || fileSystem.OpenRead(decision.path) != nullptr)) {
+            m_failures.Record(decision.path);
+        }
+    }
+    m_decisions.clear();
+    m_index.clear();
+    return written;
+}
+
+CTexPartitionOutput::CTexPartitionOutput(int format, int width, int height, CRegionFiles& files)
+    : m_format(format),
+      m_width(width),
+      m_height(height),
+      m_writer(std::make_shared<CBmpWriter>(format, width, height)),
+      m_files(files) {}
 
 void CTexPartitionOutput::StartPage(const CMappingFile& mapping, const Md5Digest& digest,
                                     const std::uint32_t* palette, const std::uint8_t* pixels) {
@@ -24,55 +88,69 @@ void CTexPartitionOutput::StartPage(const CMappingFile& mapping, const Md5Digest
 void CTexPartitionOutput::StartPage(const std::string& folder,
                                     const std::vector<CTexEntry>& entries,
                                     const std::uint32_t* palette, const std::uint8_t* pixels) {
+    CFileFailures& failures = m_files.GetFailures();
     if (!CreateFolderLevel(folder)) {
-        m_failures.Record(folder);
+        failures.Record(folder);
     }
-    m_set.Load(folder, entries);
-    m_writer.SetPalette(palette);
-    m_writer.SetPixels(pixels);
+    m_folder = folder;
+    const CBox page(0, m_width, 0, m_height);
+    for (const CTexEntry& entry : entries) {
+        // A name such as (0--20000)(0--20000).bmp would otherwise make a bitmap of 400 MB.
+        if (entry.box.IsInside(page)) {
+            m_merge.Preload(entry.box, entry.path);
+            if (IsOwnFile({entry.box, entry.path})) {
+                m_preloaded.insert(entry.path);
+            }
+        }
+    }
+    // The page's pixels stay with the bitmaps recorded from it, so a new writer is made when
+    // a page is started again.
+    if (m_bStarted) {
+        m_writer = std::make_shared<CBmpWriter>(m_format, m_width, m_height);
+    }
+    m_writer->SetPalette(palette);
+    m_writer->SetPixels(pixels);
     m_bStarted = true;
     const std::string complete = JoinPath(folder, "Complete.bmp");
-    if (!m_writer.Write(complete, nullptr)) {
-        m_failures.Record(complete);
+    if (!m_writer->Write(complete, nullptr)) {
+        failures.Record(complete);
     }
+}
+
+bool CTexPartitionOutput::IsOwnFile(const CMergeElement& element) const {
+    const std::string prefix = JoinPath(m_folder, "");
+    const std::string& path = element.path;
+    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    const std::string name = path.substr(prefix.size());
+    CBox named;
+    return name.find(kPathSeparator) == std::string::npos && ParseBoxName(name, named) &&
+           named == element.box;
 }
 
 bool CTexPartitionOutput::AddPrimitive(int count, const TexVertex* vertices) {
-    CBox box(count, vertices);
+    const CBox box(count, vertices);
     if (!m_bStarted || !box.IsValid()) {
         return false;
     }
-    bool covered = false;
-    bool merged = false;
-    for (m_set.First(); m_set.More(); m_set.Next()) {
-        const CTexElement& element = *m_set.Current();
-        if (box.Overlaps(element)) {
-            covered = true;
-            if (!box.IsInside(element)) {
-                merged = true;
-                m_set.MarkCurrent();
-            }
-            box.Union(element);
+    CMergeStep step;
+    m_merge.Add(box, step);
+    if (!step.added) {
+        return false;
+    }
+    // The grown box differs from every replaced element's box, so it never names a file
+    // deleted here.
+    const std::string path = JoinPath(m_folder, step.box.Text() + ".bmp");
+    m_files.RecordWrite(path, m_folder, m_preloaded.count(path) != 0, m_writer, step.box);
+    for (CMergeElement& element : step.replaced) {
+        if (element.path.empty()) {
+            element.path = JoinPath(m_folder, element.box.Text() + ".bmp");
+        }
+        if (IsOwnFile(element)) {
+            m_files.RecordDelete(element.path, m_folder, m_preloaded.count(element.path) != 0);
         }
     }
-    if (merged) {
-        // The new bitmap first: the replaced files go only when it is safely on disk. The grown
-        // box differs from every marked element's box, so it never names a file deleted here.
-        const bool written = Add(box);
-        for (const std::string& path : m_set.RemoveMarked(written)) {
-            m_failures.Record(path);
-        }
-    } else if (!covered) {
-        Add(box);
-    }
-    return false;
-}
-
-bool CTexPartitionOutput::Add(const CBox& box) {
-    if (m_set.Add(box, m_writer)) {
-        return true;
-    }
-    m_failures.Record(JoinPath(m_set.GetFolder(), box.Text() + ".bmp"));
     return false;
 }
 

@@ -14,7 +14,6 @@
 #include "level/CaptureOperation.h"
 #include "pack/CheckOperation.h"
 #include "pack/ListOperation.h"
-#include "platform/FileSystem.h"
 
 namespace ostrake {
 
@@ -54,46 +53,45 @@ bool Succeeded(OperationStatus status, const CConsoleUi& ui, int failuresBefore)
     return status == OperationStatus::Succeeded && ui.FailureCount() == failuresBefore;
 }
 
-// Capture's input check, until the capture operation makes it itself.
-bool FolderExists(CConsoleUi& ui, const std::string& folder, const std::string& label) {
-    if (GetFileSystem().IsFolder(folder)) {
-        return true;
+// The capture's progress on a terminal: a line of its own whenever the operation starts on
+// another level ("Capturing LEVEL (2/3)"), then the usual progress line.
+class CCaptureStepUi : public CUserInteraction {
+public:
+    explicit CCaptureStepUi(CConsoleUi& ui) : m_ui(ui) {}
+    void ShowMessage(const std::string& text, MessageKind kind) override {
+        m_ui.ShowMessage(text, kind);
     }
-    ui.ShowMessage(label + " not found: " + folder, MessageKind::Failure);
-    return false;
-}
+    std::string ChooseOutputFile(const std::string& defaultName) override {
+        return m_ui.ChooseOutputFile(defaultName);
+    }
+    void ReportProgress(const std::string& what, std::size_t done, std::size_t total) override {
+        if (what != m_step) {
+            m_step = what;
+            m_ui.ShowStep(what);
+        }
+        m_ui.ReportProgress(what, done, total);
+    }
+    bool IsCancelled() override { return m_ui.IsCancelled(); }
+    void ShowResult(const std::string& text, const std::string& writtenPath) override {
+        m_ui.ShowResult(text, writtenPath);
+    }
 
-// Captures the levels in the order given, each reading what the ones before it wrote, and
-// stops at the first that fails: the later ones would otherwise accumulate onto a capture
-// that is known to be incomplete.
+private:
+    CConsoleUi& m_ui;
+    std::string m_step;
+};
+
+// Captures the levels in the order given into one folder; the operation checks its inputs and
+// stops at the first level that fails.
 int RunCaptureCommand(const CArguments& args, CConsoleUi& ui) {
-    if (!FolderExists(ui, args.captureFolder, "Capture folder")) {
-        return kExitFailed;
+    CCaptureStepUi stepUi(ui);
+    const int failuresBefore = ui.FailureCount();
+    const OperationStatus status =
+        RunGuarded(ui, [&] { return RunCapture(args.levels, args.captureFolder, stepUi); });
+    if (status == OperationStatus::Cancelled) {
+        return kExitCancelled;
     }
-    const std::size_t count = args.levels.size();
-    for (std::size_t i = 0; i < count; ++i) {
-        const std::string& level = args.levels[i];
-        const std::string position = std::to_string(i + 1) + "/" + std::to_string(count);
-        ui.ShowStep("Capturing " + level + " (" + position + ")");
-        const int failuresBefore = ui.FailureCount();
-        const OperationStatus status =
-            RunGuarded(ui, [&] { return RunCapture(level, args.captureFolder, ui); });
-        if (status == OperationStatus::Cancelled) {
-            return kExitCancelled;
-        }
-        if (!Succeeded(status, ui, failuresBefore)) {
-            std::string text = "Capture failed for " + level;
-            if (count > 1) {
-                text += " (" + position + ")";
-            }
-            if (i + 1 < count) {
-                text += "; the levels after it were not captured";
-            }
-            ui.ShowMessage(text, MessageKind::Failure);
-            return kExitFailed;
-        }
-    }
-    return kExitSucceeded;
+    return Succeeded(status, ui, failuresBefore) ? kExitSucceeded : kExitFailed;
 }
 
 // Runs one of the single-operation commands; name is said when the operation fails without a

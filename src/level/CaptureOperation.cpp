@@ -1,6 +1,9 @@
 #include "level/CaptureOperation.h"
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
+#include <set>
 
 #include "capture/TexHandlerOutput.h"
 #include "level/PHDFile.h"
@@ -8,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "platform/Md5.h"
+#include "platform/OperationSupport.h"
 #include "platform/Path.h"
 #include "platform/ReplacementFile.h"
 
@@ -15,7 +19,7 @@ namespace ostrake {
 namespace {
 
 constexpr int kTileSize = 256;
-// Progress is reported once per this many textures.
+// Progress is reported, and a cancel looked for, once per this many textures.
 constexpr int kProgressStep = 256;
 // Shown, followed by the folder, when another process captures into it.
 const std::string kCaptureRunning = "Another capture is running into ";
@@ -31,13 +35,100 @@ std::string LevelName(const std::string& levelFile) {
     return name;
 }
 
-// Defines and downloads every tile and writes the keys file, one line per tile. The keys file
-// replaces an earlier one only when complete, and a link in its place is not written through.
-void DownloadTiles(const CPHDFile& level, const std::string& levelName,
-                   CTexHandlerOutput& handler) {
+// The system's text for the failure of the last call (errno is cleared before such calls).
+std::string SystemReason(int error) {
+    return error != 0 ? std::strerror(error) : "unknown error";
+}
+
+// Passes everything on, naming the level file in each failure (the reader's texts do not).
+class CLevelUi : public CUserInteraction {
+public:
+    CLevelUi(CUserInteraction& ui, std::string levelFile)
+        : m_ui(ui), m_levelFile(std::move(levelFile)) {}
+    void ShowMessage(const std::string& text, MessageKind kind) override {
+        m_ui.ShowMessage(kind == MessageKind::Failure ? text + ": " + m_levelFile : text, kind);
+    }
+    std::string ChooseOutputFile(const std::string& defaultName) override {
+        return m_ui.ChooseOutputFile(defaultName);
+    }
+
+private:
+    CUserInteraction& m_ui;
+    std::string m_levelFile;
+};
+
+// What a run has done so far, for its closing message.
+struct CRunTotals {
+    std::size_t levels = 0;
+    std::set<std::string> pages;
+    std::size_t regions = 0;
+    bool rootMade = false;  // the capture root is known to be there
+};
+
+// The checks made before anything is written: there is a level, every level file opens and
+// the capture folder is a folder. Shows the failure and returns false.
+bool CheckInputs(const std::vector<std::string>& levelFiles, const std::string& captureFolder,
+                 CUserInteraction& ui) {
+    if (levelFiles.empty()) {
+        ui.ShowMessage("No level file to capture", MessageKind::Failure);
+        return false;
+    }
+    CFileSystem& fileSystem = GetFileSystem();
+    for (const std::string& levelFile : levelFiles) {
+        errno = 0;
+        if (!fileSystem.OpenRead(levelFile)) {
+            ui.ShowMessage("Cannot open file " + levelFile + ": " + SystemReason(errno),
+                           MessageKind::Failure);
+            return false;
+        }
+    }
+    if (!fileSystem.IsFolder(captureFolder)) {
+        ui.ShowMessage("Capture folder not found: " + captureFolder, MessageKind::Failure);
+        return false;
+    }
+    return true;
+}
+
+// Makes the capture root unless it is there. Shows the failure with the system's reason and
+// returns false.
+bool MakeCaptureRoot(const std::string& root, CUserInteraction& ui) {
+    CFileSystem& fileSystem = GetFileSystem();
+    errno = 0;
+    if (fileSystem.CreateFolder(root)) {
+        return true;
+    }
+    const int error = errno;
+    if (fileSystem.IsFolder(root)) {
+        return true;
+    }
+    ui.ShowMessage("Cannot create capture root " + root + ": " + SystemReason(error),
+                   MessageKind::Failure);
+    return false;
+}
+
+enum class LevelOutcome { Captured, Failed, Cancelled };
+
+// Defines and downloads every tile and writes the keys file, one line per tile. A keys file
+// that the system refuses to create for lack of permission ends the level at once (false,
+// failure shown): the capture root is not writable, and every other file would fail too.
+// Other failures of the keys file are recorded and the capture goes on.
+bool DownloadTiles(const CPHDFile& level, const std::string& levelName, CTexHandlerOutput& handler,
+                   CUserInteraction& ui) {
     const std::string keysPath = JoinPath(handler.GetFolder(), levelName + "keys.txt");
     CFileFailures& failures = handler.GetFailures();
+    // The keys file replaces an earlier one only when complete, and a link in its place is not
+    // written through.
+    errno = 0;
     CReplacementFile keys(keysPath, WriteMode::Binary);
+    if (!keys.IsOpen()) {
+        const int error = errno;
+        if (error == EACCES || error == EROFS || error == EPERM) {
+            ui.ShowMessage(
+                "Cannot write in capture root " + handler.GetFolder() + ": " + SystemReason(error),
+                MessageKind::Failure);
+            return false;
+        }
+    }
     bool keysWritten = keys.IsOpen();
     for (int i = 0; i < level.NumTiles(); ++i) {
         const std::uint8_t* tile = level.Tile(i);
@@ -55,22 +146,22 @@ void DownloadTiles(const CPHDFile& level, const std::string& levelName,
     if (!(keysWritten && keys.Commit())) {
         failures.Record(keysPath);
     }
+    return true;
 }
 
-}  // namespace
-
-OperationStatus RunCapture(const std::string& levelFile, const std::string& captureFolder,
-                           CUserInteraction& ui) {
-    CFolderLock lock;
-    if (lock.Lock(captureFolder) == CFolderLock::Result::Busy) {
-        ui.ShowMessage(kCaptureRunning + captureFolder, MessageKind::Failure);
-        return OperationStatus::Failed;
-    }
+// Captures one level into root. Failures are shown here; a cancelled level has written no
+// region bitmap and deleted nothing.
+LevelOutcome CaptureLevel(const std::string& levelFile, const std::string& root,
+                          const std::string& step, CUserInteraction& ui, CRunTotals& totals) {
     CPHDFile level;
-    if (!level.Load(levelFile, ui)) {
-        return OperationStatus::Failed;
+    CLevelUi levelUi(ui, levelFile);
+    if (!level.Load(levelFile, levelUi)) {
+        return LevelOutcome::Failed;
     }
-    const std::string root = JoinPath(captureFolder, "Capture");
+    if (!totals.rootMade && !MakeCaptureRoot(root, ui)) {
+        return LevelOutcome::Failed;
+    }
+    totals.rootMade = true;
     CTexHandlerOutput handler(root);
     try {
         // The pack model is read before the keys file is opened, so that an invalid mapping
@@ -78,17 +169,21 @@ OperationStatus RunCapture(const std::string& levelFile, const std::string& capt
         if (level.NumTiles() > 0) {
             handler.GetMappingFile();
         }
-        DownloadTiles(level, LevelName(levelFile), handler);
+        if (!DownloadTiles(level, LevelName(levelFile), handler, ui)) {
+            return LevelOutcome::Failed;
+        }
     } catch (const CInvalidMappingError& error) {
         ui.ShowMessage(error.what(), MessageKind::Failure);
-        return OperationStatus::Failed;
+        return LevelOutcome::Failed;
     }
 
     const int total = level.NumTextures();
     for (int j = 0; j < total; ++j) {
         if (j % kProgressStep == 0) {
-            ui.ReportProgress("Capturing", static_cast<std::size_t>(j),
-                              static_cast<std::size_t>(total));
+            if (ui.IsCancelled()) {
+                return LevelOutcome::Cancelled;
+            }
+            ui.ReportProgress(step, static_cast<std::size_t>(j), static_cast<std::size_t>(total));
         }
         const TexArea& area = level.Texture(j);
         handler.Select(static_cast<unsigned>(area.tile));
@@ -101,34 +196,78 @@ OperationStatus RunCapture(const std::string& levelFile, const std::string& capt
         vertices[1].tOverW = static_cast<float>(area.y1);
         handler.DrawPrimitive(2, vertices);
     }
-    ui.ReportProgress("Capturing", static_cast<std::size_t>(total),
-                      static_cast<std::size_t>(total));
+    ui.ReportProgress(step, static_cast<std::size_t>(total), static_cast<std::size_t>(total));
+    if (ui.IsCancelled()) {
+        return LevelOutcome::Cancelled;
+    }
+    handler.Flush();
 
     const CFileFailures& failures = handler.GetFailures();
-    if (failures.Count() == 0) {
-        ui.ShowMessage("Capture complete", MessageKind::Result);
-        return OperationStatus::Succeeded;
+    if (failures.Count() != 0) {
+        ui.ShowMessage("Capture incomplete: " + std::to_string(failures.Count()) +
+                           " files could not be written (first: " + failures.First() + ")",
+                       MessageKind::Failure);
+        return LevelOutcome::Failed;
     }
-    ui.ShowMessage("Capture incomplete: " + std::to_string(failures.Count()) +
-                       " files could not be written (first: " + failures.First() + ")",
-                   MessageKind::Failure);
-    return OperationStatus::Failed;
+    ++totals.levels;
+    totals.regions += handler.RegionCount();
+    const std::vector<std::string> pages = handler.PageFolders();
+    totals.pages.insert(pages.begin(), pages.end());
+    return LevelOutcome::Captured;
+}
+
+}  // namespace
+
+OperationStatus RunCapture(const std::string& levelFile, const std::string& captureFolder,
+                           CUserInteraction& ui) {
+    return RunCapture(std::vector<std::string>{levelFile}, captureFolder, ui);
 }
 
 OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
                            const std::string& captureFolder, CUserInteraction& ui) {
+    const std::string root = JoinPath(captureFolder, "Capture");
+    if (!CheckInputs(levelFiles, captureFolder, ui)) {
+        return OperationStatus::Failed;
+    }
     // One capture at a time into a folder: two at once could both keep overlapping regions.
     CFolderLock lock;
     if (lock.Lock(captureFolder) == CFolderLock::Result::Busy) {
         ui.ShowMessage(kCaptureRunning + captureFolder, MessageKind::Failure);
         return OperationStatus::Failed;
     }
-    for (const std::string& levelFile : levelFiles) {
-        const OperationStatus status = RunCapture(levelFile, captureFolder, ui);
-        if (status != OperationStatus::Succeeded) {
-            return status;
+    CRunTotals totals;
+    const std::size_t count = levelFiles.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (ui.IsCancelled()) {
+            return EndCancelled(ui);
+        }
+        const std::string& levelFile = levelFiles[i];
+        const std::string position = std::to_string(i + 1) + "/" + std::to_string(count);
+        const LevelOutcome outcome = CaptureLevel(
+            levelFile, root, "Capturing " + levelFile + " (" + position + ")", ui, totals);
+        if (outcome == LevelOutcome::Cancelled) {
+            return EndCancelled(ui);
+        }
+        if (outcome == LevelOutcome::Failed) {
+            if (count > 1) {
+                std::string text = "Capture failed for " + levelFile + " (" + position + ")";
+                if (i > 0 && i + 1 < count) {
+                    text += "; the levels before it were captured, the levels after it were not";
+                } else if (i > 0) {
+                    text += "; the levels before it were captured";
+                } else if (i + 1 < count) {
+                    text += "; the levels after it were not captured";
+                }
+                ui.ShowMessage(text, MessageKind::Failure);
+            }
+            return OperationStatus::Failed;
         }
     }
+    ui.ShowResult("Capture complete: " + CountText(totals.levels, "level", "levels") + ", " +
+                      CountText(totals.pages.size(), "page", "pages") + ", " +
+                      CountText(totals.regions, "region bitmap", "region bitmaps") +
+                      " written to " + root,
+                  root);
     return OperationStatus::Succeeded;
 }
 

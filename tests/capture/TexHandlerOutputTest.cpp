@@ -38,7 +38,8 @@ void Define(CTexHandlerOutput& handler, unsigned slot, const CTile& tile) {
     handler.Download(slot, tile.digest, tile.pixels.data());
 }
 
-// Draws the rectangle box (exclusive ends) on slot.
+// Draws the rectangle box (exclusive ends) on slot and writes what it decided, as the end of a
+// level does.
 void Draw(CTexHandlerOutput& handler, unsigned slot, const CBox& box) {
     TexVertex v[2];
     v[0].oneOverW = v[1].oneOverW = 1.0f;
@@ -48,6 +49,7 @@ void Draw(CTexHandlerOutput& handler, unsigned slot, const CBox& box) {
     v[1].tOverW = static_cast<float>(box.m_y1 - 1);
     handler.Select(slot);
     handler.DrawPrimitive(2, v);
+    handler.Flush();
 }
 
 TEST(TexHandlerOutputTest, WritesAPageFolderPerKeyWithCompleteBmp) {

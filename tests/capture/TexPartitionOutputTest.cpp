@@ -56,8 +56,8 @@ std::vector<TexVertex> Corners(const CBox& box) {
 
 std::vector<std::string> Texts(const CTexPartitionOutput& partition) {
     std::vector<std::string> texts;
-    for (const CTexElement* element : partition.GetSet().Elements()) {
-        texts.push_back(element->Text());
+    for (const CMergeElement& element : partition.Elements()) {
+        texts.push_back(element.box.Text());
     }
     return texts;
 }
@@ -126,10 +126,12 @@ TEST(TexPartitionOutputTest, MergeReplacesOverlappedRegions) {
             WriteBytes(entries.back().path, "old");
         }
         CFileFailures failures;
-        CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, failures);
+        CRegionFiles regionFiles(failures);
+        CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, regionFiles);
         partition.StartPage(folder, entries, page.palette.data(), page.pixels.data());
         const auto vertices = Corners(c.primitive);
         EXPECT_FALSE(partition.AddPrimitive(2, vertices.data())) << c.name;
+        regionFiles.Write();
 
         EXPECT_EQ(Texts(partition), c.expectedSet) << c.name;
         EXPECT_EQ(failures.Count(), 0u) << c.name;
@@ -166,7 +168,8 @@ TEST(TexPartitionOutputTest, StartPageWritesCompleteBmpAndKeepsExistingFiles) {
     const std::string folder = dir / "PAGE";
     WriteBytes(folder + "/(0--8)(0--8).png", "user");
     CFileFailures failures;
-    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, failures);
+    CRegionFiles files(failures);
+    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, files);
     partition.StartPage(folder, {{CBox(0, 8, 0, 8), folder + "/(0--8)(0--8).png"}},
                         page.palette.data(), page.pixels.data());
     EXPECT_TRUE(ReadBytes(folder + "/Complete.bmp") ==
@@ -180,10 +183,11 @@ TEST(TexPartitionOutputTest, PrimitivesWithoutAreaOrPageAreDropped) {
     const CPagePixels page;
     CTempDir dir;
     CFileFailures failures;
-    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, failures);
+    CRegionFiles files(failures);
+    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, files);
     const auto whole = Corners(CBox(0, 256, 0, 256));
     EXPECT_FALSE(partition.AddPrimitive(2, whole.data()));  // before StartPage
-    EXPECT_TRUE(partition.GetSet().Elements().empty());
+    EXPECT_TRUE(partition.Elements().empty());
 
     partition.StartPage(dir.Path(), {}, page.palette.data(), page.pixels.data());
     TexVertex line[2];
@@ -192,7 +196,8 @@ TEST(TexPartitionOutputTest, PrimitivesWithoutAreaOrPageAreDropped) {
     line[1].tOverW = 9.0f;
     EXPECT_FALSE(partition.AddPrimitive(2, line));
     EXPECT_FALSE(partition.AddPrimitive(0, line));
-    EXPECT_TRUE(partition.GetSet().Elements().empty());
+    files.Write();
+    EXPECT_TRUE(partition.Elements().empty());
     EXPECT_EQ(ListFilesRecursive(dir.Path()), std::vector<std::string>{"Complete.bmp"});
     EXPECT_EQ(failures.Count(), 0u);
 }
@@ -211,10 +216,12 @@ TEST(TexPartitionOutputTest, MergeLeavesBorrowedFilesAndLinkTargetsAlone) {
         WriteBytes(entry.path, "old");
     }
     CFileFailures failures;
-    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, failures);
+    CRegionFiles files(failures);
+    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, files);
     partition.StartPage(folder, entries, page.palette.data(), page.pixels.data());
     const auto vertices = Corners(CBox(4, 28, 0, 8));
     partition.AddPrimitive(2, vertices.data());
+    files.Write();
 
     EXPECT_EQ(Texts(partition), std::vector<std::string>{"(0--32)(0--8)"});
     EXPECT_EQ(
@@ -233,11 +240,13 @@ TEST(TexPartitionOutputTest, FailedMergeWriteKeepsTheReplacedFiles) {
     test::CNoPendingFileSystem noPending(folder + "/(0--12)(0--8).bmp");
     CScopedFileSystem scoped(noPending);
     CFileFailures failures;
-    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, failures);
+    CRegionFiles files(failures);
+    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, files);
     partition.StartPage(folder, {{CBox(0, 8, 0, 8), folder + "/(0--8)(0--8).bmp"}},
                         page.palette.data(), page.pixels.data());
     const auto vertices = Corners(CBox(4, 12, 0, 8));
     partition.AddPrimitive(2, vertices.data());
+    files.Write();
 
     EXPECT_EQ(ReadBytes(folder + "/(0--8)(0--8).bmp"), "old");
     EXPECT_FALSE(FileExists(folder + "/(0--12)(0--8).bmp"));
@@ -251,10 +260,12 @@ TEST(TexPartitionOutputTest, PageFolderThatCannotBeMadeIsRecorded) {
     CTempDir dir;
     const std::string folder = dir / "missing/PAGE";
     CFileFailures failures;
-    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, failures);
+    CRegionFiles files(failures);
+    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, files);
     partition.StartPage(folder, {}, page.palette.data(), page.pixels.data());
     const auto vertices = Corners(CBox(0, 8, 0, 8));
     partition.AddPrimitive(2, vertices.data());
+    files.Write();
     EXPECT_EQ(failures.Count(), 3u);  // the folder, Complete.bmp, the region
     EXPECT_EQ(failures.First(), folder);
     EXPECT_EQ(Texts(partition), std::vector<std::string>{"(0--8)(0--8)"});

@@ -143,7 +143,8 @@ TEST(CommandsTest, CaptureOnATerminalSaysWhichLevelItIsCapturing) {
         RunCommand({"capture", folder / "a.phd", folder / "b.phd", "--into", folder / "cap"},
                    folder.Path(), true);
     EXPECT_EQ(run.status, kExitSucceeded) << run.err;
-    EXPECT_EQ(run.out, "Capture complete\nCapture complete\n");
+    EXPECT_EQ(run.out, "Capture complete: 2 levels, 2 pages, 2 region bitmaps written to " +
+                           folder / "cap/Capture" + "\n");
     // Progress lines the operation may draw in between are not this test's concern.
     const std::string first = "Capturing " + folder / "a.phd" + " (1/2)\n";
     const std::string second = "Capturing " + folder / "b.phd" + " (2/2)\n";
@@ -172,7 +173,7 @@ TEST(CommandsTest, LevelsCapturedByOneCommandAccumulateOnTheirSharedPage) {
                                                "Complete.bmp"}));
 }
 
-TEST(CommandsTest, CaptureStopsAtTheFirstLevelThatFails) {
+TEST(CommandsTest, CaptureOpensEveryLevelBeforeWritingAnything) {
     CTempDir folder;
     WriteLevel(folder / "a.phd", 1);
     WriteLevel(folder / "c.phd", 3);
@@ -181,9 +182,26 @@ TEST(CommandsTest, CaptureStopsAtTheFirstLevelThatFails) {
         {"capture", folder / "a.phd", folder / "b.phd", folder / "c.phd", "--into", folder / "cap"},
         folder.Path());
     EXPECT_EQ(run.status, kExitFailed);
-    EXPECT_EQ(run.out, "Capture complete\n");
-    EXPECT_EQ(run.err, "Cannot open file\nCapture failed for " + folder / "b.phd" +
-                           " (2/3); the levels after it were not captured\n");
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Cannot open file " + folder / "b.phd" + ": No such file or directory\n");
+    EXPECT_TRUE(std::filesystem::is_empty(folder / "cap"));
+}
+
+TEST(CommandsTest, CaptureStopsAtTheFirstLevelThatFails) {
+    CTempDir folder;
+    WriteLevel(folder / "a.phd", 1);
+    test::WriteBytes(folder / "b.phd", "not a level\n");
+    WriteLevel(folder / "c.phd", 3);
+    std::filesystem::create_directory(folder / "cap");
+    const CRun run = RunCommand(
+        {"capture", folder / "a.phd", folder / "b.phd", folder / "c.phd", "--into", folder / "cap"},
+        folder.Path());
+    EXPECT_EQ(run.status, kExitFailed);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "Not a Tomb Raider 1 level: " + folder / "b.phd" + "\nCapture failed for " +
+                           folder / "b.phd" +
+                           " (2/3); the levels before it were captured, the levels after it were "
+                           "not\n");
     EXPECT_TRUE(FileExists(folder / "cap/Capture/akeys.txt"));
     EXPECT_FALSE(FileExists(folder / "cap/Capture/ckeys.txt"));
 }

@@ -147,7 +147,8 @@ TEST(EndToEndTest, CaptureTwoLevelsThenGenerateJoinCheckAndList) {
 
     CRun run = RunOstrake({"capture", "LEVEL1.PHD", "level2.phd", "--into", "cap"}, work.Path());
     ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Capture complete\nCapture complete\n");
+    EXPECT_EQ(run.out,
+              "Capture complete: 2 levels, 2 pages, 2 region bitmaps written to cap/Capture\n");
     EXPECT_EQ(run.err, "");  // no per-level lines when standard error is not a terminal
     const std::vector<std::string> captured = {
         key1 + "/" + region + ".bmp", key1 + "/Complete.bmp", key2 + "/" + region + ".bmp",

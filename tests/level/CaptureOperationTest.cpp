@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -78,10 +80,12 @@ TEST(CaptureOperationTest, CaptureWritesPagesRegionsAndKeys) {
     std::filesystem::create_directory(dir / "out");
     CProgressUi ui;
     EXPECT_EQ(RunCapture(dir / "levels/LEVEL1.PHD", dir / "out", ui), OperationStatus::Succeeded);
-    EXPECT_EQ(ui.m_messages, Files{"Capture complete"});
+    EXPECT_EQ(ui.m_messages,
+              Files{"Capture complete: 1 level, 3 pages, 2 region bitmaps written to " +
+                    dir / "out/Capture"});
     EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result});
     ASSERT_FALSE(ui.m_progress.empty());
-    EXPECT_EQ(ui.m_progress.back(), "Capturing 2/2");
+    EXPECT_EQ(ui.m_progress.back(), "Capturing " + dir / "levels/LEVEL1.PHD" + " (1/1) 2/2");
 
     const std::string k7 = Key(builder, 0);
     const std::string k9 = Key(builder, 1);
@@ -193,7 +197,9 @@ TEST(CaptureOperationTest, LevelWithoutTilesWritesAnEmptyKeysFile) {
     EXPECT_EQ(RunCapture(dir / "EMPTY.PHD", dir.Path(), ui), OperationStatus::Succeeded);
     EXPECT_EQ(ListFilesRecursive(dir / "Capture"), Files{"EMPTYkeys.txt"});
     EXPECT_EQ(ReadBytes(dir / "Capture/EMPTYkeys.txt"), "");
-    EXPECT_EQ(ui.m_messages, Files{"Capture complete"});
+    EXPECT_EQ(ui.m_messages,
+              Files{"Capture complete: 1 level, 0 pages, 0 region bitmaps written to " +
+                    dir / "Capture"});
 }
 
 TEST(CaptureOperationTest, InvalidMappingFileEndsTheCaptureBeforeAnyPage) {
@@ -211,19 +217,49 @@ TEST(CaptureOperationTest, InvalidMappingFileEndsTheCaptureBeforeAnyPage) {
     EXPECT_EQ(ReadBytes(capture / "LEVEL1keys.txt"), "earlier keys\n");
 }
 
-TEST(CaptureOperationTest, MissingCaptureFolderIsReportedAsIncomplete) {
-    CTempDir dir;
-    CLevelBuilder builder;
-    builder.AddTile(5);
-    builder.AddObjectTexture(0, 0, 0, 7, 7);
-    builder.WriteTo(dir / "LEVEL1.PHD", false);
-    CRecordingUi ui;
-    EXPECT_EQ(RunCapture(dir / "LEVEL1.PHD", dir / "missing", ui), OperationStatus::Failed);
-    // The root, the keys file, the page folder, Complete.bmp and the region.
-    EXPECT_EQ(ui.m_messages, Files{"Capture incomplete: 5 files could not be written (first: " +
-                                   dir / "missing/Capture" + ")"});
-    EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure});
-    EXPECT_EQ(ListFilesRecursive(dir.Path()), Files{"LEVEL1.PHD"});
+TEST(CaptureOperationTest, MissingInputFailsNamingItAndWritesNothing) {
+    static const struct {
+        const char* name;
+        std::vector<std::string> levels;  // below the temporary folder
+        const char* folder;
+        const char* message;  // the temporary folder's path follows each "@"
+    } cases[] = {
+        {"missing capture folder",
+         {"LEVEL1.PHD"},
+         "missing",
+         "Capture folder not found: @/missing"},
+        {"missing level",
+         {"NONE.PHD"},
+         "",
+         "Cannot open file @/NONE.PHD: No such file or directory"},
+        {"no level", {}, "", "No level file to capture"},
+        {"missing second level",
+         {"LEVEL1.PHD", "NONE.PHD"},
+         "",
+         "Cannot open file @/NONE.PHD: No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        CTempDir dir;
+        CLevelBuilder builder;
+        builder.AddTile(5);
+        builder.AddObjectTexture(0, 0, 0, 7, 7);
+        builder.WriteTo(dir / "LEVEL1.PHD", false);
+        std::vector<std::string> levels;
+        for (const std::string& level : c.levels) {
+            levels.push_back(dir / level);
+        }
+        std::string message;
+        for (const char* p = c.message; *p != 0; ++p) {
+            message += *p == '@' ? dir.Path() : std::string(1, *p);
+        }
+        CRecordingUi ui;
+        const std::string folder = *c.folder != 0 ? dir / c.folder : dir.Path();
+        EXPECT_EQ(RunCapture(levels, folder, ui), OperationStatus::Failed) << c.name;
+        EXPECT_EQ(ui.m_messages, Files{message}) << c.name;
+        EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
+        EXPECT_EQ(ListFilesRecursive(dir.Path()), Files{"LEVEL1.PHD"}) << c.name;
+        EXPECT_FALSE(FileExists(dir / "Capture")) << c.name;
+    }
 }
 
 TEST(CaptureOperationTest, KeysFileThatCannotBeOpenedIsReported) {
@@ -238,13 +274,149 @@ TEST(CaptureOperationTest, KeysFileThatCannotBeOpenedIsReported) {
     EXPECT_TRUE(FileExists(dir / ("Capture/" + Key(builder, 0) + "/(0--64)(64--128).bmp")));
 }
 
-TEST(CaptureOperationTest, UnreadableLevelCreatesNothing) {
+TEST(CaptureOperationTest, LevelThatIsNoLevelIsNamedInTheFailure) {
     CTempDir dir;
+    WriteBytes(dir / "NOTES.PHD", "not a level\n");
     CRecordingUi ui;
-    EXPECT_EQ(RunCapture(dir / "NONE.PHD", dir.Path(), ui), OperationStatus::Failed);
-    EXPECT_EQ(ui.m_messages, Files{"Cannot open file"});
-    EXPECT_TRUE(ListFilesRecursive(dir.Path()).empty());
-    EXPECT_FALSE(FileExists(dir / "Capture"));
+    EXPECT_EQ(RunCapture(dir / "NOTES.PHD", dir.Path(), ui), OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages, Files{"Not a Tomb Raider 1 level: " + dir / "NOTES.PHD"});
+    EXPECT_EQ(ListFilesRecursive(dir.Path()), Files{"NOTES.PHD"});
+}
+
+// Two levels sharing page 7; the second one's texture there lies beside the first one's.
+struct CTwoLevelFiles {
+    CTwoLevelFiles() {
+        CLevelBuilder first;
+        first.AddTile(7);
+        first.AddTile(9);
+        first.AddObjectTexture(0, 0, 0, 15, 15);
+        first.AddObjectTexture(1, 0, 0, 31, 31);
+        first.WriteTo(dir / "A.PHD", false);
+        CLevelBuilder second;
+        second.AddTile(7);
+        second.AddObjectTexture(0, 32, 0, 47, 15);
+        second.AddObjectTexture(0, 8, 8, 39, 39);
+        second.WriteTo(dir / "B.PHD", false);
+        key7 = Key(first, 0);
+        key9 = Key(first, 1);
+    }
+    CTempDir dir;
+    std::string key7;
+    std::string key9;
+};
+
+TEST(CaptureOperationTest, SeveralLevelsAccumulateWithOneResultForTheRun) {
+    CTwoLevelFiles levels;
+    const CTempDir& dir = levels.dir;
+    CProgressUi ui;
+    EXPECT_EQ(RunCapture(Files{dir / "A.PHD", dir / "B.PHD"}, dir.Path(), ui),
+              OperationStatus::Succeeded);
+    EXPECT_EQ(ui.m_messages, Files{"Capture complete: 2 levels, 2 pages, 3 region bitmaps written "
+                                   "to " +
+                                   dir / "Capture"});
+    EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result});
+    EXPECT_EQ(ui.m_progress.back(), "Capturing " + dir / "B.PHD" + " (2/2) 2/2");
+    Files expected = {"Capture/Akeys.txt",
+                      "Capture/Bkeys.txt",
+                      "Capture/" + levels.key7 + "/(0--48)(0--40).bmp",
+                      "Capture/" + levels.key7 + "/Complete.bmp",
+                      "Capture/" + levels.key9 + "/(0--32)(0--32).bmp",
+                      "Capture/" + levels.key9 + "/Complete.bmp",
+                      "A.PHD",
+                      "B.PHD"};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ListFilesRecursive(dir.Path()), expected);
+}
+
+TEST(CaptureOperationTest, LevelFailingPartWayThroughARunIsNamed) {
+    CTwoLevelFiles levels;
+    const CTempDir& dir = levels.dir;
+    WriteBytes(dir / "NOTES.PHD", "not a level\n");
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(Files{dir / "A.PHD", dir / "NOTES.PHD", dir / "B.PHD"}, dir.Path(), ui),
+              OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages,
+              (Files{"Not a Tomb Raider 1 level: " + dir / "NOTES.PHD",
+                     "Capture failed for " + dir / "NOTES.PHD" +
+                         " (2/3); the levels before it were captured, the levels after it were "
+                         "not"}));
+    EXPECT_TRUE(FileExists(dir / "Capture/Akeys.txt"));
+    EXPECT_FALSE(FileExists(dir / "Capture/Bkeys.txt"));
+}
+
+// Every file below folder with its bytes.
+std::map<std::string, std::string> ReadTree(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    for (const std::string& path : ListFilesRecursive(folder)) {
+        files[path] = ReadBytes(folder + "/" + path);
+    }
+    return files;
+}
+
+// Cancels when asked for the n-th time whether to stop.
+class CCancellingUi : public CRecordingUi {
+public:
+    explicit CCancellingUi(int askedBeforeCancel) : m_left(askedBeforeCancel) {}
+    bool IsCancelled() override {
+        ++m_asked;
+        return m_left-- <= 0;
+    }
+    int m_left;
+    int m_asked = 0;
+};
+
+// A cancel at any point leaves a folder that a second run completes to the tree of a run that
+// was never cancelled.
+TEST(CaptureOperationTest, CancelledCaptureIsCompletedByARerun) {
+    std::map<std::string, std::string> uninterrupted;
+    int questions = 0;
+    {
+        CTwoLevelFiles levels;
+        CCancellingUi ui(1000000);
+        ASSERT_EQ(
+            RunCapture(Files{levels.dir / "A.PHD", levels.dir / "B.PHD"}, levels.dir.Path(), ui),
+            OperationStatus::Succeeded);
+        uninterrupted = ReadTree(levels.dir.Path());
+        questions = ui.m_asked;
+    }
+    ASSERT_GT(questions, 3);
+    for (int n = 0; n < questions; ++n) {
+        CTwoLevelFiles levels;
+        const Files run = {levels.dir / "A.PHD", levels.dir / "B.PHD"};
+        CCancellingUi ui(n);
+        EXPECT_EQ(RunCapture(run, levels.dir.Path(), ui), OperationStatus::Cancelled) << n;
+        EXPECT_EQ(ui.m_messages, Files{"Cancelled"}) << n;
+        EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << n;
+        for (const std::string& file : ListFilesRecursive(levels.dir.Path())) {
+            EXPECT_EQ(file.find(".~"), std::string::npos) << n << ": " << file;
+        }
+        CRecordingUi rerun;
+        EXPECT_EQ(RunCapture(run, levels.dir.Path(), rerun), OperationStatus::Succeeded) << n;
+        EXPECT_TRUE(ReadTree(levels.dir.Path()) == uninterrupted) << n;
+    }
+}
+
+TEST(CaptureOperationTest, RegionNamesOutsideThePageAreNotRegions) {
+    CTempDir dir;
+    CLevelBuilder builder;
+    builder.AddTile(5);
+    builder.AddObjectTexture(0, 0, 0, 7, 7);
+    builder.WriteTo(dir / "LEVEL1.PHD", false);
+    const std::string page = dir / ("Capture/" + Key(builder, 0));
+    static const char* const kNames[] = {"(0--20000)(1--20000).bmp", "(-8--8)(0--8).bmp",
+                                         "(0--257)(0--8).png"};
+    for (const char* name : kNames) {
+        WriteBytes(page + "/" + name, "");
+    }
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(dir / "LEVEL1.PHD", dir.Path(), ui), OperationStatus::Succeeded);
+    // Left alone and not merged with: the texture's own bitmap is written beside them.
+    EXPECT_EQ(ListFilesRecursive(page),
+              (Files{"(-8--8)(0--8).bmp", "(0--20000)(1--20000).bmp", "(0--257)(0--8).png",
+                     "(0--8)(0--8).bmp", "Complete.bmp"}));
+    for (const char* name : kNames) {
+        EXPECT_EQ(ReadBytes(page + "/" + name), "") << name;
+    }
 }
 
 }  // namespace

@@ -69,7 +69,9 @@ TEST_F(EndToEndTest, CaptureWritesPageFoldersAndKeysAndReportsCompletion) {
           {{"levelFile", m_temp / "levels/LEVEL1.PHD"}, {"captureFolder", m_temp.Path()}},
           "capture");
 
-    EXPECT_EQ(m_dialogs.m_messages, Texts{"Capture complete"});
+    EXPECT_EQ(m_dialogs.m_messages,
+              Texts{"Capture complete: 1 level, 1 page, 1 region bitmap written to " +
+                    m_temp / "Capture"});
     EXPECT_EQ(ListFilesRecursive(m_temp / "Capture"),
               Texts({key + "/(0--64)(0--32).bmp", key + "/Complete.bmp", "LEVEL1keys.txt"}));
     EXPECT_EQ(ReadBytes(m_temp / "Capture/LEVEL1keys.txt"), key + " LEVEL1_0\n");

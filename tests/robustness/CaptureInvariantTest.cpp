@@ -148,7 +148,9 @@ TEST(CaptureInvariantTest, CapturesChangeNothingOutsideTheirRootAndWriteOnlySoun
         EXPECT_EQ(RunCapture(dir / ("levels/" + name + ".PHD"), work, ui),
                   OperationStatus::Succeeded)
             << name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Capture complete"}) << name;
+        ASSERT_EQ(ui.m_messages.size(), 1u) << name;
+        EXPECT_EQ(ui.m_messages[0].rfind("Capture complete: 1 level, ", 0), 0u)
+            << name << ": " << ui.m_messages[0];
         keysFiles.insert("Capture/" + name + "keys.txt");
     }
 

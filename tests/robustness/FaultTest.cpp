@@ -3,7 +3,9 @@
 // Each operation must end with its failure message and lose no file that was there before.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,7 @@ public:
 
     std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
         if (InReadOnlyFolder(path) && !test::FileExists(path)) {
+            errno = EACCES;
             return nullptr;
         }
         std::unique_ptr<CWriteFile> file = Real().OpenWrite(path, mode);
@@ -57,6 +60,7 @@ public:
     }
     bool CreateFolder(const std::string& path) override {
         if (path == m_failCreateFolder || InReadOnlyFolder(path)) {
+            errno = EACCES;
             return false;
         }
         return Real().CreateFolder(path);
@@ -159,15 +163,31 @@ void ExpectCaptureIncomplete(OperationStatus status, const CRecordingUi& ui,
     EXPECT_EQ(ui.m_kinds[0], MessageKind::Failure) << what;
 }
 
-TEST(FaultTest, CaptureFolderThatCannotBeMadeEndsIncompleteAndWritesNothing) {
-    CCapturedFolder folder(false);
-    CFaultyFileSystem faulty;
-    faulty.m_failCreateFolder = folder.Root();
-    CRecordingUi ui;
-    ExpectCaptureIncomplete(folder.CaptureSecond(faulty, ui), ui, "no capture root");
-    EXPECT_NE(ui.m_messages[0].find("(first: " + folder.Root() + ")"), std::string::npos)
-        << ui.m_messages[0];
-    EXPECT_EQ(test::Snapshot(folder.dir.Path()), folder.before);
+TEST(FaultTest, CaptureRootThatCannotBeMadeOrWrittenFailsAtOnceAndWritesNothing) {
+    static const struct {
+        const char* name;
+        bool firstCaptured;
+        bool readOnlyRoot;    // else the root cannot be made
+        const char* message;  // the capture root follows
+    } cases[] = {
+        {"root cannot be made", false, false, "Cannot create capture root "},
+        {"read-only root", true, true, "Cannot write in capture root "},
+    };
+    for (const auto& c : cases) {
+        CCapturedFolder folder(c.firstCaptured);
+        CFaultyFileSystem faulty;
+        if (c.readOnlyRoot) {
+            faulty.m_readOnlyFolder = folder.Root();
+        } else {
+            faulty.m_failCreateFolder = folder.Root();
+        }
+        CRecordingUi ui;
+        EXPECT_EQ(folder.CaptureSecond(faulty, ui), OperationStatus::Failed) << c.name;
+        EXPECT_EQ(ui.m_messages,
+                  std::vector<std::string>{c.message + folder.Root() + ": Permission denied"})
+            << c.name;
+        EXPECT_EQ(test::Snapshot(folder.dir.Path()), folder.before) << c.name;
+    }
 }
 
 TEST(FaultTest, CaptureOnFailingDiskEndsIncompleteAndLosesNoRegion) {
@@ -221,6 +241,100 @@ TEST(FaultTest, CaptureWithAWriteFailingPartWayEndsIncompleteAndLosesNoRegion) {
         const std::string what = "write " + std::to_string(n) + " of " + std::to_string(writes);
         ExpectCaptureIncomplete(folder.CaptureSecond(faulty, ui), ui, what);
         test::ExpectNothingLost(folder.before, folder.dir.Path(), what);
+    }
+}
+
+// Stops the process, as a kill would, at the n-th call that changes the disk (a write, a new
+// file or folder, a rename or a deletion): the call throws. Calls after it reach the disk
+// again, as the system's own clean-up of a killed process would.
+class CKillingFileSystem : public test::CForwardingFileSystem {
+public:
+    struct CKilled : std::runtime_error {
+        CKilled() : std::runtime_error("killed") {}
+    };
+
+    explicit CKillingFileSystem(std::size_t killAt) : m_killAt(killAt) {}
+
+    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+        Step();
+        std::unique_ptr<CWriteFile> file = Real().OpenWrite(path, mode);
+        if (!file) {
+            return nullptr;
+        }
+        return std::make_unique<CKillingWriteFile>(std::move(file), *this);
+    }
+    bool CreateFolder(const std::string& path) override {
+        Step();
+        return Real().CreateFolder(path);
+    }
+    bool DeleteFile(const std::string& path) override {
+        Step();
+        return Real().DeleteFile(path);
+    }
+    bool RenameFile(const std::string& from, const std::string& to) override {
+        Step();
+        return Real().RenameFile(from, to);
+    }
+
+    std::size_t m_steps = 0;
+
+private:
+    class CKillingWriteFile : public CWriteFile {
+    public:
+        CKillingWriteFile(std::unique_ptr<CWriteFile> file, CKillingFileSystem& owner)
+            : m_file(std::move(file)), m_owner(owner) {}
+        bool Write(const void* data, std::size_t size) override {
+            m_owner.Step();
+            return m_file->Write(data, size);
+        }
+        bool Close() override { return m_file->Close(); }
+
+    private:
+        std::unique_ptr<CWriteFile> m_file;
+        CKillingFileSystem& m_owner;
+    };
+
+    void Step() {
+        if (++m_steps == m_killAt) {
+            throw CKilled();
+        }
+    }
+
+    std::size_t m_killAt;
+};
+
+TEST(FaultTest, CaptureKilledPartWayLeavesTheEarlierTreeAndCompleteFilesOnly) {
+    std::size_t steps = 0;
+    CSnapshot uninterrupted;
+    {
+        CCapturedFolder folder;
+        CKillingFileSystem counting(0);
+        CRecordingUi ui;
+        ASSERT_EQ(folder.CaptureSecond(counting, ui), OperationStatus::Succeeded);
+        steps = counting.m_steps;
+        uninterrupted = test::Snapshot(folder.dir.Path());
+    }
+    ASSERT_GT(steps, 10u);
+    for (std::size_t n = 1; n <= steps; ++n) {
+        const std::string what = "killed at " + std::to_string(n) + " of " + std::to_string(steps);
+        CCapturedFolder folder;
+        CKillingFileSystem killing(n);
+        CRecordingUi ui;
+        EXPECT_THROW(folder.CaptureSecond(killing, ui), CKillingFileSystem::CKilled) << what;
+        // Every earlier file is there unless a complete bitmap containing it was written; every
+        // region bitmap is complete; no temporary file is left.
+        test::ExpectNothingLost(folder.before, folder.dir.Path(), what);
+        for (const auto& file : test::Snapshot(folder.dir.Path())) {
+            CBox box;
+            if (test::RegionOf(file.first, box)) {
+                EXPECT_TRUE(test::IsBitmapOf(folder.dir / file.first, box)) << what << file.first;
+            }
+        }
+        // Running the capture again ends as if nothing had happened.
+        test::CForwardingFileSystem real;
+        CRecordingUi rerun;
+        EXPECT_EQ(folder.CaptureSecond(real, rerun), OperationStatus::Succeeded) << what;
+        EXPECT_TRUE(test::Snapshot(folder.dir.Path()) == uninterrupted) << what;
     }
 }
 

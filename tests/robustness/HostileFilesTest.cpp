@@ -206,7 +206,10 @@ TEST(HostileFilesTest, FifosAreSkippedByEveryOperationWithoutBlocking) {
     ASSERT_EQ(mkfifo(captureFifo.c_str(), 0600), 0);
     CRecordingUi captureUi;
     EXPECT_EQ(RunCapture(dir / "LEVEL.PHD", dir / "out", captureUi), OperationStatus::Succeeded);
-    EXPECT_EQ(captureUi.m_messages, std::vector<std::string>{"Capture complete"});
+    EXPECT_EQ(captureUi.m_messages,
+              std::vector<std::string>{"Capture complete: 1 level, 1 page, 1 region bitmap "
+                                       "written to " +
+                                       dir / "out/Capture"});
     for (const std::string& fifo : fifos) {
         EXPECT_TRUE(IsFifo(fifo)) << fifo;
     }
