@@ -43,6 +43,7 @@ int CLineReader::Get() {
 
 bool CLineReader::ReadLine(std::string& line) {
     line.clear();
+    bool read = false;
     while (line.size() < kMaxRead) {
         int c = Get();
         if (c < 0) {
@@ -51,12 +52,18 @@ bool CLineReader::ReadLine(std::string& line) {
         if (c == '\r' && Peek() == '\n') {
             c = Get();  // text mode: CR LF reads as one "\n"
         }
+        read = true;
         line += static_cast<char>(c);
         if (c == '\n') {
             break;
         }
     }
-    return !line.empty();
+    // The piece is a C string: whatever follows a NUL byte in it is not part of the line.
+    const std::size_t nul = line.find('\0');
+    if (nul != std::string::npos) {
+        line.resize(nul);
+    }
+    return read;
 }
 
 }  // namespace ostrake
