@@ -30,7 +30,6 @@ public:
 
 private:
     bool Fill();
-    int Get();
     int Peek();
 
     std::unique_ptr<CReadFile> m_file;
