@@ -362,18 +362,18 @@ void MakeCaptureSeeds(CSeedWriter& seeds) {
                                    .Create(3, fuzz::kFirstOtherFormat)
                                    .Download(3, 1)
                                    .Bytes());
-    // Names beyond int and a region named before its page is read; primitives far off it.
+    // Names beyond int and a region named before its page is read. (Primitives far off the
+    // page, DrawExtreme, are left to the fuzzer.)
     const std::uint8_t beyondInt = fuzz::kFirstExtremeName + 7;
-    seeds.Add("named-and-far.bin", CEvents()
-                                       .Name(0, 0, 8, 0, 8)
-                                       .Name(0, beyondInt, 4, 16, 32)
-                                       .Create(0)
-                                       .Download(0, 0)
-                                       .Select(0)
-                                       .Draw(0, 0, 15, 7)
-                                       .DrawExtreme(0, 1, 9, 10)
-                                       .DrawExtreme(3, 3, 4, 4)
-                                       .Bytes());
+    seeds.Add("named.bin", CEvents()
+                               .Name(0, 0, 8, 0, 8)
+                               .Name(0, beyondInt, 4, 16, 32)
+                               .Create(0)
+                               .Download(0, 0)
+                               .Select(0)
+                               .Draw(0, 0, 15, 7)
+                               .Draw(4, 4, 20, 9)
+                               .Bytes());
 }
 
 }  // namespace

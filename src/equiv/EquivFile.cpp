@@ -157,7 +157,7 @@ std::uint32_t CEquivSet::FindRoot(std::uint32_t entry) {
 void CEquivSet::AddEntry(std::string_view entry) {
     const std::uint32_t hash = HashOf(entry);
     const std::uint32_t known = Find(entry, hash);
-    if (m_firstEntry) {
+    if (m_firstEntry || m_current < 0) {
         m_firstEntry = false;
         if (known != kNone) {
             m_current = m_rootGroup[FindRoot(known)];

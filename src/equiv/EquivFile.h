@@ -14,9 +14,9 @@ namespace ostrake {
 
 // The groups read from one or more equivalence files, united through shared entries. Each
 // entry is held once; group numbers are given in creation order and never reused. Dense: the
-// entry texts lie in large shared blocks, an entry is otherwise four 32-bit words and a slot
-// or two of an open hash table, and a group is a chain of entry numbers, so that a file of a
-// million entries takes little more memory than its text.
+// entry texts lie in large shared blocks, an entry is otherwise 20 bytes and two to four
+// 8-byte slots of an open hash table, and a group is a chain of entry numbers, so that a file
+// of a million entries takes little more memory than its text.
 class CEquivSet {
 public:
     CEquivSet() = default;
@@ -59,7 +59,7 @@ public:
     // Adds one entry of the group being read by the merge rule: a first entry that is held
     // makes its group current, otherwise a new group; a later entry not held is appended to
     // the current group; one held in another group moves that whole group, in order, to the
-    // end of the current one.
+    // end of the current one. An entry is at most 256 bytes, as a line piece is.
     void AddEntry(std::string_view entry);
     // Room for about count more entries without growing step by step.
     void Reserve(std::size_t count);
