@@ -124,8 +124,12 @@ std::uint32_t CEquivSet::NewEntry(std::string_view entry, std::uint32_t hash, st
         Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
     }
     if (m_blocks.empty() || m_blocks.back().size() + entry.size() > kBlockSize) {
+        // The first block grows as needed (a small file needs no megabyte); the rest are
+        // made whole at once.
         m_blocks.emplace_back();
-        m_blocks.back().reserve(kBlockSize);
+        if (m_blocks.size() > 1) {
+            m_blocks.back().reserve(kBlockSize);
+        }
     }
     std::string& block = m_blocks.back();
     const std::uint64_t offset = (m_blocks.size() - 1) * std::uint64_t{kBlockSize} + block.size();
