@@ -68,6 +68,12 @@ bool IsPageKeyName(const std::string& name) {
     return name.size() == 32 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
 
+// A folder whose name can begin an entry: a name with a line end would split the entry lines
+// written.
+bool IsPageFolder(const CFolderEntry& item) {
+    return item.isDirectory && item.name.find_first_of("\r\n") == std::string::npos;
+}
+
 // The folders of the capture root to scan, found from the folder as typed. A folder that holds
 // no page folder but a "Capture" folder is the capture folder itself, a step above its root:
 // captureRoot becomes that root and usedCapture tells so. False after showing a failure when
@@ -83,8 +89,7 @@ bool FindPageFolders(const std::string& folder, CUserInteraction& ui, std::strin
     bool pageKeyFound = false;
     bool captureFound = false;
     for (const CFolderEntry& item : items) {
-        // A page name with a line end would split the entry lines written.
-        if (item.isDirectory && item.name.find_first_of("\r\n") == std::string::npos) {
+        if (IsPageFolder(item)) {
             pages.push_back(item.name);
             pageKeyFound = pageKeyFound || IsPageKeyName(item.name);
             captureFound = captureFound || item.name == "Capture";
@@ -98,7 +103,7 @@ bool FindPageFolders(const std::string& folder, CUserInteraction& ui, std::strin
             return false;
         }
         for (const CFolderEntry& item : items) {
-            if (item.isDirectory) {
+            if (IsPageFolder(item)) {
                 pages.push_back(item.name);
             }
         }
