@@ -1,10 +1,13 @@
 // Fuzz target: the capture engine, CTexHandlerOutput, fed a stream of CreateTexture, Download,
 // SetPalette, Select and DrawPrimitive events decoded from the input (see CaptureLayout.h) over
-// a capture root that already holds a page, pack files and user files. Coordinates stay within
-// -64..320, so every bitmap stays small. Afterwards: no failure was recorded (the file system
-// in memory never fails); no file outside a page folder was changed, added or deleted; every
-// region bitmap is a bitmap whose size matches its name; every region file that went was
-// replaced by a written one that contains it; no temporary file is left.
+// a capture root that already holds a page, pack files and user files, and empty files the
+// input names like region bitmaps. Coordinates run from -64 to 320 in quarter steps and take
+// extreme values (far off the page, beyond int), and so do the numbers in those names: the
+// capture itself must keep what it writes within the page. Afterwards: no failure was
+// recorded (the file system in memory never fails); no file outside a page folder was
+// changed, added or deleted; every region bitmap written is a bitmap whose size matches its
+// name; every region file that went was replaced by a written one
+// that contains it; no temporary file is left.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -111,7 +114,27 @@ int Size(CFuzzInput& input) {
     return kSizes[input.Byte() % (sizeof kSizes / sizeof kSizes[0])];
 }
 
-void RunEvents(CFuzzInput& input, CTexHandlerOutput& handler) {
+float Coordinate(CFuzzInput& input) {
+    const std::uint16_t word = input.Word();
+    if (word >= kFirstExtremeWord) {
+        constexpr std::size_t count = sizeof kExtremeCoordinates / sizeof kExtremeCoordinates[0];
+        return kExtremeCoordinates[(word - kFirstExtremeWord) % count];
+    }
+    return kMinCoordinate + static_cast<float>(word % kCoordinateSteps) / 4;
+}
+
+long long NameNumber(CFuzzInput& input) {
+    const std::uint8_t code = input.Byte();
+    if (code >= kFirstExtremeName) {
+        return kExtremeNames[(code - kFirstExtremeName) %
+                             (sizeof kExtremeNames / sizeof kExtremeNames[0])];
+    }
+    return code;
+}
+
+// Runs the events; the empty files that name events put are recorded in named.
+void RunEvents(CFuzzInput& input, CTexHandlerOutput& handler, CMemoryFileSystem& files,
+               std::map<std::string, std::string>& named) {
     std::map<int, CSlot> slots;
     std::vector<std::uint8_t> pixels;
     while (!input.Empty()) {
@@ -147,10 +170,8 @@ void RunEvents(CFuzzInput& input, CTexHandlerOutput& handler) {
                 const int count = input.Byte() % 5;
                 for (int i = 0; i < count; ++i) {
                     vertices[i].oneOverW = 1.0f;
-                    vertices[i].sOverW =
-                        kMinCoordinate + static_cast<float>(input.Word() % kCoordinateSteps) / 4;
-                    vertices[i].tOverW =
-                        kMinCoordinate + static_cast<float>(input.Word() % kCoordinateSteps) / 4;
+                    vertices[i].sOverW = Coordinate(input);
+                    vertices[i].tOverW = Coordinate(input);
                 }
                 handler.DrawPrimitive(count, vertices);
                 break;
@@ -162,6 +183,21 @@ void RunEvents(CFuzzInput& input, CTexHandlerOutput& handler) {
                     palette[i] = (i * seed * 0x010305u) & 0xFFFFFFu;
                 }
                 handler.SetPalette(palette);
+                break;
+            }
+            case kOpName: {
+                const std::string& folder = PageFolders()[input.Byte() % PageFolders().size()];
+                long long n[4];
+                for (long long& number : n) {
+                    number = NameNumber(input);
+                }
+                const std::string path = JoinPath(
+                    folder, "(" + std::to_string(n[0]) + "--" + std::to_string(n[1]) + ")(" +
+                                std::to_string(n[2]) + "--" + std::to_string(n[3]) + ").bmp");
+                if (GetFileSystem().OpenRead(path) == nullptr) {
+                    files.AddFile(path, "");
+                    named[path] = "";
+                }
                 break;
             }
         }
@@ -184,7 +220,8 @@ bool RegionOf(const std::string& path, CBox& box) {
     return ParseBoxName(name, box) && name == box.Text() + ".bmp";
 }
 
-void CheckCapture(CMemoryFileSystem& files, const std::map<std::string, std::string>& before) {
+void CheckCapture(CMemoryFileSystem& files, const std::map<std::string, std::string>& before,
+                  const std::map<std::string, std::string>& named) {
     for (const auto& file : before) {
         const std::string* now = files.Find(file.first);
         if (!InPageFolder(file.first)) {
@@ -210,6 +247,10 @@ void CheckCapture(CMemoryFileSystem& files, const std::map<std::string, std::str
         if (!InPageFolder(path) || !RegionOf(path, box)) {
             continue;
         }
+        const auto put = named.find(path);
+        if (put != named.end() && *files.Find(path) == put->second) {
+            continue;  // the empty file named by the input, as it was put
+        }
         std::unique_ptr<CImage> image = ReadImage(path);
         Check(image != nullptr, "a region file is a bitmap");
         Check(image->GetWidth() == box.Width() && image->GetHeight() == box.Height(),
@@ -230,12 +271,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         before[path] = *files.Find(path);
     }
     fuzz::CFuzzInput input(data, size);
+    std::map<std::string, std::string> named;
     {
         CTexHandlerOutput handler(fuzz::kCaptureRoot);
-        fuzz::RunEvents(input, handler);
+        fuzz::RunEvents(input, handler, files, named);
         handler.Flush();
         fuzz::Check(handler.GetFailures().Count() == 0, "nothing fails on a sound disk");
     }
-    fuzz::CheckCapture(files, before);
+    fuzz::CheckCapture(files, before, named);
     return 0;
 }

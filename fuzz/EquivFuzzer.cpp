@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -23,20 +25,25 @@ Groups CheckedGroups(const CEquivSet& set, bool& writable) {
     Groups groups;
     std::size_t entries = 0;
     writable = true;
-    for (const auto& group : set.m_groups) {
-        Check(!group.second.empty(), "no group is empty");
-        Check(group.first < set.m_nextGroup, "group numbers are given in order");
-        for (const std::string& entry : group.second) {
-            Check(set.GroupOf(entry) == group.first, "an entry lies in the group that holds it");
+    set.ForEachGroup([&](std::int32_t number, const std::vector<std::string_view>& group) {
+        Check(!group.empty(), "no group is empty");
+        Check(number < set.NextGroup(), "group numbers are given in order");
+        for (const std::string_view entry : group) {
+            Check(set.GroupOf(entry) == number, "an entry lies in the group that holds it");
+            Check(entry.find('\0') == std::string_view::npos, "no entry holds a NUL byte");
             writable = writable && entry.size() < CLineReader::kMaxRead - 2 &&
                        entry.compare(0, 8, "EndEquiv") != 0;
         }
-        entries += group.second.size();
-        if (group.second.size() >= 2) {
-            groups.emplace(group.second.begin(), group.second.end());
+        entries += group.size();
+        if (group.size() >= 2) {
+            std::set<std::string> members;
+            for (const std::string_view entry : group) {
+                members.emplace(entry);
+            }
+            groups.insert(std::move(members));
         }
-    }
-    Check(entries == set.m_entryGroup.size(), "every entry is held once");
+    });
+    Check(entries == set.EntryCount(), "every entry is held once");
     return groups;
 }
 
@@ -52,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::CQuietUi ui;
     CEquivSet set;
     if (!ReadEquivFile("/in/equiv.txt", set, ui)) {
-        fuzz::Check(set.m_groups.empty() && ui.m_failures == 1, "a rejected file adds nothing");
+        fuzz::Check(set.IsEmpty() && ui.m_failures == 1, "a rejected file adds nothing");
         return 0;
     }
     bool writable = true;

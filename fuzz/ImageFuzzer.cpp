@@ -1,9 +1,8 @@
-// Fuzz target: ReadImage on a file holding the input, then every pixel read with GetPixel and
-// again row by row with GetPixels, which must agree. Images of more than kMaxPixels pixels are
-// read at their corners and in one middle row only, so a huge declared height costs little time
-// but its rows past the end of the file are still read. (A bitmap row is never larger than the
-// file, so the width of an accepted bitmap is bounded by the input's size.)
-#include <algorithm>
+// Fuzz target: ReadImage on a file holding the input, then every pixel of every accepted image
+// read with GetPixel and again row by row with GetPixels, which must agree. No size is capped
+// here: the readers themselves must keep the work within what the file can hold (sides of at
+// most kMaxImageSide, bitmap rows not far past the end of the file), and a header that claims
+// more must be refused quickly.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -13,8 +12,6 @@
 
 namespace ostrake::fuzz {
 namespace {
-
-constexpr std::int64_t kMaxPixels = 4 * 1024 * 1024;
 
 void CheckRow(CImage& image, std::int32_t y, std::int32_t x0, std::int32_t count,
               std::vector<std::uint32_t>& row) {
@@ -30,21 +27,10 @@ void ReadPixels(CImage& image) {
     const std::int32_t width = image.GetWidth();
     const std::int32_t height = image.GetHeight();
     Check(width >= 0 && height >= 0, "an image's size is not negative");
-    if (width == 0 || height == 0) {
-        return;
-    }
+    Check(width <= kMaxImageSide && height <= kMaxImageSide, "an image's sides are bounded");
     std::vector<std::uint32_t> row;
-    if (std::int64_t{width} * height <= kMaxPixels) {
-        for (std::int32_t y = 0; y < height; ++y) {
-            CheckRow(image, y, 0, width, row);
-        }
-        return;
-    }
-    const std::int32_t edge = std::min<std::int32_t>(width, 16);
-    const std::int32_t rows[] = {0, height / 2, height - 1, 0};
-    for (const std::int32_t y : rows) {
-        CheckRow(image, y, 0, edge, row);
-        CheckRow(image, y, width - edge, edge, row);
+    for (std::int32_t y = 0; y < height; ++y) {
+        CheckRow(image, y, 0, width, row);
     }
 }
 

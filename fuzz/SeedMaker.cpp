@@ -293,6 +293,26 @@ public:
         }
         return *this;
     }
+    // A two-vertex primitive whose coordinates are extreme values (kExtremeCoordinates).
+    CEvents& DrawExtreme(int x0, int y0, int x1, int y1) {
+        m_bytes += {static_cast<char>(fuzz::kOpDraw), 2};
+        for (const int v : {x0, y0, x1, y1}) {
+            const int word = fuzz::kFirstExtremeWord + v;
+            m_bytes += {static_cast<char>(word & 0xFF), static_cast<char>(word >> 8)};
+        }
+        return *this;
+    }
+    // An empty file in the page folder of page, named by four name number codes.
+    CEvents& Name(std::uint8_t page, std::uint8_t x0, std::uint8_t x1, std::uint8_t y0,
+                  std::uint8_t y1) {
+        m_bytes += {static_cast<char>(fuzz::kOpName),
+                    static_cast<char>(page),
+                    static_cast<char>(x0),
+                    static_cast<char>(x1),
+                    static_cast<char>(y0),
+                    static_cast<char>(y1)};
+        return *this;
+    }
     const std::string& Bytes() const { return m_bytes; }
 
 private:
@@ -342,6 +362,18 @@ void MakeCaptureSeeds(CSeedWriter& seeds) {
                                    .Create(3, fuzz::kFirstOtherFormat)
                                    .Download(3, 1)
                                    .Bytes());
+    // Names beyond int and a region named before its page is read. (Primitives far off the
+    // page, DrawExtreme, are left to the fuzzer.)
+    const std::uint8_t beyondInt = fuzz::kFirstExtremeName + 7;
+    seeds.Add("named.bin", CEvents()
+                               .Name(0, 0, 8, 0, 8)
+                               .Name(0, beyondInt, 4, 16, 32)
+                               .Create(0)
+                               .Download(0, 0)
+                               .Select(0)
+                               .Draw(0, 0, 15, 7)
+                               .Draw(4, 4, 20, 9)
+                               .Bytes());
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ std::int32_t TruncateToInt(float value) {
     return static_cast<std::int32_t>(value);
 }
 
-// One "%d" conversion: optional white space, a sign, digits. Out-of-range values saturate
-// as the C library's strtol-based conversion does on this platform.
+// One "%d" conversion: optional white space, a sign, digits. A value beyond the range of a
+// 32-bit int is no number of a rectangle: false, as for no digits at all.
 bool ScanInt(const std::string& text, std::size_t& pos, std::int32_t& value) {
     std::size_t i = pos;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
@@ -40,9 +40,11 @@ bool ScanInt(const std::string& text, std::size_t& pos, std::int32_t& value) {
     const std::string number = text.substr(i, end - i);
     errno = 0;
     const long long parsed = std::strtoll(number.c_str(), nullptr, 10);
-    value = static_cast<std::int32_t>(
-        std::clamp<long long>(parsed, std::numeric_limits<std::int32_t>::min(),
-                              std::numeric_limits<std::int32_t>::max()));
+    if (errno == ERANGE || parsed < std::numeric_limits<std::int32_t>::min() ||
+        parsed > std::numeric_limits<std::int32_t>::max()) {
+        return false;
+    }
+    value = static_cast<std::int32_t>(parsed);
     pos = end;
     return true;
 }
@@ -114,6 +116,10 @@ std::string CBox::Text() const {
 }
 
 bool ParseBoxName(const std::string& name, CBox& box) {
+    // A line end in a name would split the line that lists or groups it.
+    if (name.find_first_of("\r\n") != std::string::npos) {
+        return false;
+    }
     std::size_t pos = 0;
     std::int32_t v[4];
     if (!ScanLiteral(name, pos, "(") || !ScanInt(name, pos, v[0]) ||

@@ -64,7 +64,10 @@ public:
 };
 
 // Reads the rectangle notation at the start of a name as sscanf with
-// "(%d--%d)(%d--%d)" would: true when all four numbers were read. What follows is not tested.
+// "(%d--%d)(%d--%d)" would: true when all four numbers were read. False as well when a number
+// lies beyond the range of a 32-bit int, or when the name holds a CR or LF anywhere (such a
+// name is no texture name: written out, it would break its line). What follows the notation
+// is not tested otherwise.
 bool ParseBoxName(const std::string& name, CBox& box);
 
 }  // namespace ostrake

@@ -15,88 +15,32 @@ constexpr std::string_view kMagic = "ORVELT TEXTURE EQUIV";
 constexpr std::string_view kBeginMarker = "BeginEquiv";
 constexpr std::string_view kEndMarker = "EndEquiv";
 
-std::uint32_t FindRoot(const std::vector<CEquivSet::CLink>& links, std::uint32_t node) {
-    while (links[node].m_parent != node) {
-        node = links[node].m_parent;
+std::uint32_t HashOf(std::string_view text) {
+    // FNV-1a: entries are short, and this needs no more than their bytes.
+    std::uint32_t hash = 2166136261u;
+    for (const char c : text) {
+        hash = (hash ^ static_cast<unsigned char>(c)) * 16777619u;
     }
-    return node;
+    return hash;
 }
 
-// Merges the entries of one file into a set. A merge splices the absorbed list onto the
-// current one and joins the two trees of links (the smaller below the larger), so a chain of
-// merges costs O(n log n) instead of relabelling every absorbed entry.
-class CEquivMerger {
-public:
-    explicit CEquivMerger(CEquivSet& set) : m_set(set) {}
-
-    void BeginGroup() { m_firstEntry = true; }
-
-    void AddEntry(std::string entry) {
-        const auto place = m_set.m_entryGroup.find(std::string_view(entry));
-        const bool known = place != m_set.m_entryGroup.end();
-        if (m_firstEntry) {
-            m_firstEntry = false;
-            if (known) {
-                m_root = FindRoot(m_set.m_links, place->second);
-                m_current = m_set.m_groups.find(m_set.m_links[m_root].m_group);
-            } else {
-                const std::int32_t number = m_set.m_nextGroup++;
-                m_current = m_set.m_groups.emplace(number, std::list<std::string>()).first;
-                m_root = NewLink(std::move(entry), number);
-            }
-            return;
-        }
-        if (!known) {
-            const std::uint32_t link = NewLink(std::move(entry), 0);
-            m_set.m_links[link].m_parent = m_root;
-            m_set.m_links[m_root].m_size += 1;
-            return;
-        }
-        const std::uint32_t other = FindRoot(m_set.m_links, place->second);
-        if (other != m_root) {
-            Absorb(other);
-        }
+// The text without leading and trailing white space, as a view of it.
+std::string_view TrimView(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && IsTextSpace(text[begin])) {
+        ++begin;
     }
-
-private:
-    // Appends entry, not held yet, to the current group as a root link of its own carrying
-    // group.
-    std::uint32_t NewLink(std::string entry, std::int32_t group) {
-        const auto link = static_cast<std::uint32_t>(m_set.m_links.size());
-        std::list<std::string>& list = m_current->second;
-        list.push_back(std::move(entry));
-        m_set.m_entryGroup.emplace(std::string_view(list.back()), link);
-        m_set.m_links.push_back({link, 1, group});
-        return link;
+    while (end > begin && IsTextSpace(text[end - 1])) {
+        --end;
     }
+    return text.substr(begin, end - begin);
+}
 
-    // Moves the group whose tree has the root other to the end of the current group.
-    void Absorb(std::uint32_t other) {
-        std::vector<CEquivSet::CLink>& links = m_set.m_links;
-        const std::int32_t current = m_current->first;
-        const auto absorbed = m_set.m_groups.find(links[other].m_group);
-        m_current->second.splice(m_current->second.end(), absorbed->second);
-        m_set.m_groups.erase(absorbed);
-
-        std::uint32_t parent = m_root;
-        std::uint32_t child = other;
-        if (links[child].m_size > links[parent].m_size) {
-            std::swap(parent, child);
-        }
-        links[child].m_parent = parent;
-        links[parent].m_size += links[child].m_size;
-        links[parent].m_group = current;
-        m_root = parent;
-    }
-
-    CEquivSet& m_set;
-    bool m_firstEntry = false;
-    std::map<std::int32_t, std::list<std::string>>::iterator m_current;
-    std::uint32_t m_root = 0;  // root of the current group's tree
-};
-
-template <class List>
-bool WriteGroups(const std::string& path, const std::vector<const List*>& groups) {
+// Writes the file text of the groups that forEachGroup hands, one entry list at a time, to
+// the function it is given.
+template <class ForEachGroup>
+bool WriteGroups(const std::string& path, ForEachGroup forEachGroup) {
     if (path.empty() || GetFileSystem().IsFolder(path)) {
         return false;
     }
@@ -107,12 +51,12 @@ bool WriteGroups(const std::string& path, const std::vector<const List*>& groups
         return false;
     }
     std::string text = std::string(kMagic) + "\n";
-    for (const List* group : groups) {
-        if (group->size() < 2) {
-            continue;
+    forEachGroup([&](const auto& group) {
+        if (group.size() < 2) {
+            return;
         }
         text += "\nBeginEquiv\n";
-        for (const std::string& entry : *group) {
+        for (const auto& entry : group) {
             text += entry;
             text += '\n';
         }
@@ -121,28 +65,157 @@ bool WriteGroups(const std::string& path, const std::vector<const List*>& groups
             file.Write(text);
             text.clear();
         }
-    }
+    });
     file.Write(text);
     return file.Commit();
 }
 
 }  // namespace
 
-std::int32_t CEquivSet::GroupOf(std::string_view entry) const {
-    const auto known = m_entryGroup.find(entry);
-    if (known == m_entryGroup.end()) {
-        return -1;
+std::uint32_t CEquivSet::Find(std::string_view entry, std::uint32_t hash) const {
+    if (m_slots.empty()) {
+        return kNone;
     }
-    return m_links[FindRoot(m_links, known->second)].m_group;
+    const std::size_t mask = m_slots.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const CSlot& slot = m_slots[at];
+        if (slot.entry == kNone) {
+            return kNone;
+        }
+        if (slot.hash == hash && Text(slot.entry) == entry) {
+            return slot.entry;
+        }
+    }
 }
 
-std::vector<const std::list<std::string>*> CEquivSet::GroupLists() const {
-    std::vector<const std::list<std::string>*> lists;
-    lists.reserve(m_groups.size());
-    for (const auto& group : m_groups) {
-        lists.push_back(&group.second);
+void CEquivSet::Rehash(std::size_t slots) {
+    std::vector<CSlot> old(slots, CSlot{kNone, 0});
+    old.swap(m_slots);
+    const std::size_t mask = m_slots.size() - 1;
+    for (const CSlot& slot : old) {
+        if (slot.entry != kNone) {
+            std::size_t at = slot.hash & mask;
+            while (m_slots[at].entry != kNone) {
+                at = (at + 1) & mask;
+            }
+            m_slots[at] = slot;
+        }
     }
-    return lists;
+}
+
+void CEquivSet::Reserve(std::size_t count) {
+    const std::size_t total = m_where.size() + count;
+    m_where.reserve(total);
+    m_next.reserve(total);
+    m_parent.reserve(total);
+    m_rootGroup.reserve(total);
+    std::size_t slots = m_slots.empty() ? 16 : m_slots.size();
+    while (slots < 2 * total) {
+        slots *= 2;
+    }
+    if (slots != m_slots.size()) {
+        Rehash(slots);
+    }
+}
+
+std::uint32_t CEquivSet::NewEntry(std::string_view entry, std::uint32_t hash, std::int32_t group) {
+    // Free slots stay above half the table, so that a search ends soon.
+    if (2 * (m_where.size() + 1) > m_slots.size()) {
+        Rehash(m_slots.empty() ? 16 : 2 * m_slots.size());
+    }
+    if (m_blocks.empty() || m_blocks.back().size() + entry.size() > kBlockSize) {
+        // The first block grows as needed (a small file needs no megabyte); the rest are
+        // made whole at once.
+        m_blocks.emplace_back();
+        if (m_blocks.size() > 1) {
+            m_blocks.back().reserve(kBlockSize);
+        }
+    }
+    std::string& block = m_blocks.back();
+    const std::uint64_t offset = (m_blocks.size() - 1) * std::uint64_t{kBlockSize} + block.size();
+    block.append(entry);
+
+    const auto id = static_cast<std::uint32_t>(m_where.size());
+    m_where.push_back(offset << kLengthBits | entry.size());
+    m_next.push_back(kNone);
+    m_parent.push_back(id);
+    m_rootGroup.push_back(group);
+    const std::size_t mask = m_slots.size() - 1;
+    std::size_t at = hash & mask;
+    while (m_slots[at].entry != kNone) {
+        at = (at + 1) & mask;
+    }
+    m_slots[at] = CSlot{id, hash};
+    return id;
+}
+
+std::uint32_t CEquivSet::FindRoot(std::uint32_t entry) {
+    // Path halving keeps the trees shallow for later searches.
+    while (m_parent[entry] != entry) {
+        m_parent[entry] = m_parent[m_parent[entry]];
+        entry = m_parent[entry];
+    }
+    return entry;
+}
+
+void CEquivSet::AddEntry(std::string_view entry) {
+    const std::uint32_t hash = HashOf(entry);
+    const std::uint32_t known = Find(entry, hash);
+    if (m_firstEntry || m_current < 0) {
+        m_firstEntry = false;
+        if (known != kNone) {
+            m_current = m_rootGroup[FindRoot(known)];
+        } else {
+            m_current = static_cast<std::int32_t>(m_groups.size());
+            const std::uint32_t id = NewEntry(entry, hash, m_current);
+            m_groups.push_back(CGroup{id, id, id, 1});
+        }
+        return;
+    }
+    CGroup& current = m_groups[static_cast<std::size_t>(m_current)];
+    if (known == kNone) {
+        const std::uint32_t id = NewEntry(entry, hash, m_current);
+        m_parent[id] = current.root;
+        m_next[current.tail] = id;
+        current.tail = id;
+        current.size += 1;
+        return;
+    }
+    const std::int32_t other = m_rootGroup[FindRoot(known)];
+    if (other != m_current) {
+        Absorb(other);
+    }
+}
+
+// Moves the group numbered group to the end of the current group, and joins the two trees
+// (the smaller below the larger), so that a chain of merges costs O(n log n) instead of
+// relabelling every absorbed entry.
+void CEquivSet::Absorb(std::int32_t group) {
+    CGroup& current = m_groups[static_cast<std::size_t>(m_current)];
+    CGroup& absorbed = m_groups[static_cast<std::size_t>(group)];
+    m_next[current.tail] = absorbed.head;
+    current.tail = absorbed.tail;
+    std::uint32_t parent = current.root;
+    std::uint32_t child = absorbed.root;
+    if (absorbed.size > current.size) {
+        std::swap(parent, child);
+    }
+    m_parent[child] = parent;
+    m_rootGroup[parent] = m_current;
+    current.root = parent;
+    current.size += absorbed.size;
+    absorbed = CGroup{kNone, kNone, kNone, 0};
+}
+
+std::int32_t CEquivSet::GroupOf(std::string_view entry) const {
+    std::uint32_t node = Find(entry, HashOf(entry));
+    if (node == kNone) {
+        return -1;
+    }
+    while (m_parent[node] != node) {
+        node = m_parent[node];
+    }
+    return m_rootGroup[node];
 }
 
 bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui) {
@@ -158,23 +231,22 @@ bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui
         ui.ShowMessage("Not an equivalence file", MessageKind::Failure);
         return false;
     }
-    // Room for every entry the file can hold (a line of one takes some fifty bytes) at once:
-    // a table that grows as it goes visits all its entries again at every step.
+    // Room for the entries the file is likely to hold (a line of one takes some fifty bytes)
+    // at once: a table that grows as it goes visits all its entries again at every step.
     if (size > 0) {
-        set.m_entryGroup.reserve(set.m_entryGroup.size() + static_cast<std::size_t>(size / 50));
+        set.Reserve(static_cast<std::size_t>(size / 50));
     }
-    CEquivMerger merger(set);
     bool inGroup = false;
     while (reader->ReadLine(line)) {
         if (!inGroup) {
             if (StartsWith(line, kBeginMarker)) {
                 inGroup = true;
-                merger.BeginGroup();
+                set.BeginGroup();
             }
         } else if (StartsWith(line, kEndMarker)) {
             inGroup = false;
         } else {
-            merger.AddEntry(Trim(line));
+            set.AddEntry(TrimView(line));
         }
     }
     return true;
@@ -182,21 +254,26 @@ bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui
 
 bool WriteEquivFile(const std::string& path,
                     const std::vector<const std::vector<std::string>*>& groups) {
-    return WriteGroups(path, groups);
+    return WriteGroups(path, [&](auto write) {
+        for (const std::vector<std::string>* group : groups) {
+            write(*group);
+        }
+    });
 }
 
-bool WriteEquivFile(const std::string& path,
-                    const std::vector<const std::list<std::string>*>& groups) {
-    return WriteGroups(path, groups);
+bool WriteEquivFile(const std::string& path, CEquivSet::CGroupLists groups) {
+    return WriteGroups(path, [&](auto write) {
+        groups.set->ForEachGroup(
+            [&](std::int32_t, const std::vector<std::string_view>& entries) { write(entries); });
+    });
 }
 
 bool WriteEquivFile(const std::string& path, const std::vector<std::vector<std::string>>& groups) {
-    std::vector<const std::vector<std::string>*> lists;
-    lists.reserve(groups.size());
-    for (const std::vector<std::string>& group : groups) {
-        lists.push_back(&group);
-    }
-    return WriteGroups(path, lists);
+    return WriteGroups(path, [&](auto write) {
+        for (const std::vector<std::string>& group : groups) {
+            write(group);
+        }
+    });
 }
 
 }  // namespace ostrake

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "box/Box.h"
@@ -65,6 +68,12 @@ bool IsPageKeyName(const std::string& name) {
     return name.size() == 32 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
 
+// A folder whose name can begin an entry: a name with a line end would split the entry lines
+// written.
+bool IsPageFolder(const CFolderEntry& item) {
+    return item.isDirectory && item.name.find_first_of("\r\n") == std::string::npos;
+}
+
 // The folders of the capture root to scan, found from the folder as typed. A folder that holds
 // no page folder but a "Capture" folder is the capture folder itself, a step above its root:
 // captureRoot becomes that root and usedCapture tells so. False after showing a failure when
@@ -80,7 +89,7 @@ bool FindPageFolders(const std::string& folder, CUserInteraction& ui, std::strin
     bool pageKeyFound = false;
     bool captureFound = false;
     for (const CFolderEntry& item : items) {
-        if (item.isDirectory) {
+        if (IsPageFolder(item)) {
             pages.push_back(item.name);
             pageKeyFound = pageKeyFound || IsPageKeyName(item.name);
             captureFound = captureFound || item.name == "Capture";
@@ -94,7 +103,7 @@ bool FindPageFolders(const std::string& folder, CUserInteraction& ui, std::strin
             return false;
         }
         for (const CFolderEntry& item : items) {
-            if (item.isDirectory) {
+            if (IsPageFolder(item)) {
                 pages.push_back(item.name);
             }
         }
@@ -139,12 +148,19 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
         if (!fileSystem.ListFolder(pageFolder, files) && unreadable(pageFolder)) {
             return OperationStatus::Failed;
         }
+        // Names that differ only by an extension, or its absence, make one entry: the first
+        // readable image of the page that makes it stands for it.
+        std::set<std::string> pageEntries;
         for (const CFolderEntry& file : files) {
             if (ui.IsCancelled()) {
                 return EndCancelled(ui);
             }
             CBox box;
             if (file.isSpecial || !ParseBoxName(file.name, box)) {
+                continue;
+            }
+            std::string entry = page + "\\" + RemoveExtension(file.name);
+            if (pageEntries.count(entry) != 0) {
                 continue;
             }
             // Only one image is open at a time; files that are not images are skipped.
@@ -161,7 +177,8 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
                 key = DigestImage(*image);
             }
             // Entries keep the backslash on every platform: equivalence files travel.
-            contents[key].push_back(page + "\\" + RemoveExtension(file.name));
+            pageEntries.insert(entry);
+            contents[key].push_back(std::move(entry));
         }
         ui.ReportProgress("Generating", done + 1, pages.size());
         if (ui.IsCancelled()) {

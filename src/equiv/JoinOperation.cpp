@@ -1,5 +1,9 @@
 #include "equiv/JoinOperation.h"
 
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
 #include "equiv/EquivFile.h"
 #include "platform/OperationSupport.h"
 
@@ -65,19 +69,18 @@ OperationStatus RunJoin(const std::string& file1, const std::string& file2, CUse
         ui.ShowMessage("File generation failed: no output file chosen", MessageKind::Failure);
         return OperationStatus::Cancelled;
     }
-    const std::vector<const std::list<std::string>*> groups = set.GroupLists();
     std::size_t groupCount = 0;
     std::size_t entryCount = 0;
-    for (const std::list<std::string>* group : groups) {
-        if (group->size() >= 2) {
+    set.ForEachGroup([&](std::int32_t, const std::vector<std::string_view>& group) {
+        if (group.size() >= 2) {
             ++groupCount;
-            entryCount += group->size();
+            entryCount += group.size();
         }
-    }
+    });
     if (ui.IsCancelled()) {
         return EndCancelled(ui);
     }
-    if (!WriteEquivFile(output, groups)) {
+    if (!WriteEquivFile(output, set.GroupLists())) {
         ui.ShowMessage("File generation failed: could not write " + output, MessageKind::Failure);
         return OperationStatus::Failed;
     }

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstddef>
-#include <limits>
 #include <new>
+
+#include <png.h>
 
 #include "platform/FileSystem.h"
 
@@ -15,6 +16,8 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::size_t kPaletteSize = 1024;
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
+// Pixel data a bitmap may lack at the end of its file beyond the size of the file itself.
+constexpr std::int64_t kMissingBytesAllowance = 64 * 1024;
 
 std::uint16_t Le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -47,16 +50,86 @@ void OnPngRead(png_structp png, png_bytep data, png_size_t length) {
     }
 }
 
-// Decodes the whole image into the libpng structures. A libpng error longjmps back here, so
-// nothing in this function may own a resource.
-bool DecodePng(png_structp png, png_infop info, CReadFile* file, int signatureBytes) {
+// The read and info structures of one decode, destroyed with this object.
+class CPngReader {
+public:
+    CPngReader() {
+        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+        if (m_png != nullptr) {
+            m_info = png_create_info_struct(m_png);
+        }
+    }
+    ~CPngReader() {
+        if (m_png != nullptr) {
+            png_destroy_read_struct(&m_png, m_info != nullptr ? &m_info : nullptr, nullptr);
+        }
+    }
+    CPngReader(const CPngReader&) = delete;
+    CPngReader& operator=(const CPngReader&) = delete;
+
+    bool IsValid() const { return m_info != nullptr; }
+    png_structp Png() const { return m_png; }
+    png_infop Info() const { return m_info; }
+
+private:
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+};
+
+// Reads the header and states the transforms: palette and low-depth gray expanded,
+// transparency as alpha, 16-bit samples reduced to 8 bits, colours in blue, green, red order.
+// False on a libpng error, including a side beyond kMaxImageSide, which libpng refuses as it
+// reads the header, before anything is decoded. A libpng error longjmps back here, so nothing
+// in this function may own a resource.
+bool ReadPngHeader(png_structp png, png_infop info, CReadFile* file, int signatureBytes,
+                   int& passes) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
     png_set_read_fn(png, file, OnPngRead);
     png_set_sig_bytes(png, signatureBytes);
-    png_read_png(png, info, PNG_TRANSFORM_EXPAND | PNG_TRANSFORM_BGR | PNG_TRANSFORM_STRIP_16,
-                 nullptr);
+    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_bgr(png);
+    png_set_strip_16(png);
+    passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+// Decodes the rows first to last into rows, each already rowBytes long; an interlaced image
+// visits every row once per pass. Then reads the rest of the file up to its end chunk. False
+// on a libpng error (longjmp as above).
+bool ReadPngRows(png_structp png, png_infop info, std::vector<std::vector<std::uint8_t>>& rows,
+                 int passes) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::vector<std::uint8_t>& row : rows) {
+            png_read_row(png, row.data(), nullptr);
+        }
+    }
+    png_read_end(png, info);
+    return true;
+}
+
+// Decodes the next row into row, which is as long as libpng's row bytes (longjmp as above).
+bool ReadPngRow(png_structp png, std::uint8_t* row) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+// Reads the rest of the file up to its end chunk (longjmp as above).
+bool ReadPngEnd(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_end(png, info);
     return true;
 }
 
@@ -108,12 +181,16 @@ bool CImageBMP::Open(std::unique_ptr<CReadFile> file) {
     if ((bits != 8 && bits != 24) || m_infoHeader.compression != 0) {
         return false;
     }
-    // Top-down bitmaps (negative height) are not read: their rows would be addressed upside
-    // down, and a negative height would read as an image without pixels.
+    // A negative height stores the rows top first. Width 0 or a negative width describes no
+    // picture, and nothing beyond the largest replacement image is taken at its word.
     const std::int64_t width = m_infoHeader.width;
-    if (width < 0 || m_infoHeader.height < 0) {
+    const std::int64_t storedHeight = m_infoHeader.height;
+    const std::int64_t height = storedHeight < 0 ? -storedHeight : storedHeight;
+    if (width <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
         return false;
     }
+    m_height = static_cast<std::int32_t>(height);
+    m_topDown = storedHeight < 0;
 
     if (bits == 8) {
         // Always 256 entries, whatever the colours-used field says.
@@ -125,16 +202,15 @@ bool CImageBMP::Open(std::unique_ptr<CReadFile> file) {
         }
     }
 
-    // Rows are padded to a multiple of 4 bytes. In 64 bits neither this nor any row offset
-    // (pixel data offset + row x row size) can overflow once the row size fits 32 bits.
+    // Rows are padded to a multiple of 4 bytes; with the sides bounded, no row offset
+    // (pixel data offset + row x row size) comes near overflowing 64 bits.
     const std::int64_t rowSize = bits == 24 ? 3 * width + width % 4 : width + (4 - width % 4) % 4;
-    if (rowSize > std::numeric_limits<std::int32_t>::max()) {
-        return false;
-    }
-    // A row larger than the whole file cannot hold a byte of it: the header is corrupt, and
-    // taking it at its word would allocate, and clear at every row, as much as it claims.
+    // Rows past the end of the file read as zero, but a header that declares far more rows
+    // than the file holds is corrupt: taking it at its word would read, and digest, as many
+    // zero rows as it claims.
     const std::int64_t fileSize = m_file->Size();
-    if (fileSize >= 0 && rowSize > fileSize) {
+    const std::int64_t declaredEnd = std::int64_t{m_fileHeader.offBits} + height * rowSize;
+    if (fileSize >= 0 && declaredEnd > 2 * fileSize + kMissingBytesAllowance) {
         return false;
     }
     try {
@@ -148,8 +224,9 @@ bool CImageBMP::Open(std::unique_ptr<CReadFile> file) {
 }
 
 void CImageBMP::LoadRow(std::int32_t y) {
-    // Rows read in ascending order, and a first row that follows the palette, need no seek.
-    const std::int64_t offset = std::int64_t{m_fileHeader.offBits} + std::int64_t{y} * m_rowSize;
+    // Rows read in file order, and a first row that follows the palette, need no seek.
+    const std::int64_t stored = m_topDown ? std::int64_t{m_height} - 1 - y : y;
+    const std::int64_t offset = std::int64_t{m_fileHeader.offBits} + stored * m_rowSize;
     const bool positioned = offset == m_position || m_file->Seek(offset);
     const std::size_t got = positioned ? m_file->Read(m_row.data(), m_row.size()) : 0;
     // Whatever the file does not hold reads as zero, never as the previous row.
@@ -190,35 +267,44 @@ void CImageBMP::GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, st
 // ---------------------------------------------------------------------------------------------
 // CImagePNG
 
-CImagePNG::~CImagePNG() {
-    if (m_png != nullptr) {
-        png_destroy_read_struct(&m_png, m_info != nullptr ? &m_info : nullptr, nullptr);
-    }
-}
+CImagePNG::~CImagePNG() = default;
 
 bool CImagePNG::Open(CReadFile& file, int signatureBytes) {
-    m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-    if (m_png == nullptr) {
+    CPngReader reader;
+    int passes = 1;
+    if (!reader.IsValid() ||
+        !ReadPngHeader(reader.Png(), reader.Info(), &file, signatureBytes, passes)) {
         return false;
     }
-    m_info = png_create_info_struct(m_png);
-    if (m_info == nullptr) {
-        return false;
-    }
-    if (!DecodePng(m_png, m_info, &file, signatureBytes)) {
-        return false;
-    }
-    const png_uint_32 width = png_get_image_width(m_png, m_info);
-    const png_uint_32 height = png_get_image_height(m_png, m_info);
-    constexpr png_uint_32 kMax = std::numeric_limits<std::int32_t>::max();
-    if (width > kMax || height > kMax) {
+    const png_uint_32 width = png_get_image_width(reader.Png(), reader.Info());
+    const png_uint_32 height = png_get_image_height(reader.Png(), reader.Info());
+    const std::size_t rowBytes = png_get_rowbytes(reader.Png(), reader.Info());
+    m_channels = png_get_channels(reader.Png(), reader.Info());
+    if (width > kMaxImageSide || height > kMaxImageSide ||
+        rowBytes < std::size_t{width} * static_cast<std::size_t>(m_channels)) {
         return false;
     }
     m_width = static_cast<std::int32_t>(width);
     m_height = static_cast<std::int32_t>(height);
-    m_channels = png_get_channels(m_png, m_info);
-    m_rows = png_get_rows(m_png, m_info);
-    return m_rows != nullptr;
+    try {
+        if (passes > 1) {
+            // Every pass adds pixels to every row, so an interlaced picture is held whole.
+            m_rows.assign(height, std::vector<std::uint8_t>(rowBytes));
+            return ReadPngRows(reader.Png(), reader.Info(), m_rows, passes);
+        }
+        // One row at a time: a file whose data ends early fails having allocated only the
+        // rows it held.
+        m_rows.reserve(height);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            m_rows.emplace_back(rowBytes);
+            if (!ReadPngRow(reader.Png(), m_rows.back().data())) {
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return ReadPngEnd(reader.Png(), reader.Info());
 }
 
 std::uint32_t CImagePNG::GetPixel(std::int32_t x, std::int32_t y) {
@@ -229,14 +315,10 @@ std::uint32_t CImagePNG::GetPixel(std::int32_t x, std::int32_t y) {
 
 void CImagePNG::GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out) {
     const std::size_t n = static_cast<std::size_t>(count);
-    // libpng stores the top row first; y = 0 is the bottom row.
-    const png_bytep row = m_rows[m_height - 1 - y];
-    if (row == nullptr) {
-        std::fill(out, out + n, kOpaqueBlack);
-        return;
-    }
+    // The rows are held top row first; y = 0 is the bottom row.
+    const std::vector<std::uint8_t>& row = m_rows[static_cast<std::size_t>(m_height - 1 - y)];
     const std::uint8_t* p =
-        row + static_cast<std::size_t>(x) * static_cast<std::size_t>(m_channels);
+        row.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(m_channels);
     switch (m_channels) {
         case 1:
             for (std::size_t k = 0; k < n; ++k, p += 1) {

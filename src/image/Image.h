@@ -8,11 +8,13 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
-
 namespace ostrake {
 
 class CReadFile;
+
+// The largest width or height read: no replacement image comes near it, and a header that
+// declares more is corrupt or hostile.
+constexpr std::int32_t kMaxImageSide = 16384;
 
 // A picture whose pixels are read in the ARGB form. No accessor checks its arguments: callers
 // keep to 0 <= x < GetWidth() and 0 <= y < GetHeight().
@@ -33,8 +35,9 @@ public:
     virtual void GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out);
 };
 
-// An uncompressed bottom-up bitmap of 8 (palette) or 24 bits with a 40-byte info header. The
-// file stays open and one row is cached, so rows read in ascending order cost no seek.
+// An uncompressed bitmap of 8 (palette) or 24 bits with a 40-byte info header, rows stored
+// bottom-up or (negative height) top-down. The file stays open and one row is cached, so rows
+// read in the order the file stores them cost no seek.
 class CImageBMP : public CImage {
 public:
     CImageBMP() = default;
@@ -43,12 +46,13 @@ public:
     // Takes over the file, which from then on closes with this object, whether or not Open
     // succeeds. True when the headers describe an acceptable bitmap and the row buffer exists;
     // false for a file too short for both headers, another info header size, a depth other
-    // than 8 or 24 bits, compression, a negative width or height, or a row size that does
-    // not fit 32 bits or cannot be allocated.
+    // than 8 or 24 bits, compression, a width below 1, a side beyond kMaxImageSide, pixel
+    // data that would end far past the end of the file (more than twice its size plus
+    // 64 KiB), or a row buffer that cannot be allocated.
     bool Open(std::unique_ptr<CReadFile> file);
 
     std::uint32_t GetPixel(std::int32_t x, std::int32_t y) override;
-    std::int32_t GetHeight() const override { return m_infoHeader.height; }
+    std::int32_t GetHeight() const override { return m_height; }
     std::int32_t GetWidth() const override { return m_infoHeader.width; }
     void GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out) override;
 
@@ -79,6 +83,8 @@ private:
     std::unique_ptr<CReadFile> m_file;
     FileHeader m_fileHeader;
     InfoHeader m_infoHeader;
+    std::int32_t m_height = 0;  // the number of rows, whichever way they are stored
+    bool m_topDown = false;
     std::int32_t m_rowSize = 0;
     std::int32_t m_cachedRow = -2;
     std::vector<std::uint8_t> m_row;
@@ -88,16 +94,18 @@ private:
     std::int64_t m_position = -1;
 };
 
-// A PNG file decoded whole by libpng (palette and low-depth gray expanded, transparency as
-// alpha, 16-bit samples reduced to 8 bits, colours in blue, green, red order).
+// A PNG file decoded by libpng one row at a time into rows of its own (palette and low-depth
+// gray expanded, transparency as alpha, 16-bit samples reduced to 8 bits, colours in blue,
+// green, red order).
 class CImagePNG : public CImage {
 public:
     CImagePNG() = default;
     ~CImagePNG() override;
 
     // Decodes the rest of the file, of which signatureBytes bytes are already read. True when
-    // the whole image was decoded; false on any libpng error or a missing row table. The file
-    // is not closed here.
+    // the whole image was decoded up to its end chunk; false on any libpng error, a side
+    // beyond kMaxImageSide (refused from the header, before decoding) or memory that cannot
+    // be had. The file is not closed here.
     bool Open(CReadFile& file, int signatureBytes);
 
     bool HasAlpha() const override { return m_channels == 4; }
@@ -107,9 +115,7 @@ public:
     void GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out) override;
 
 private:
-    png_structp m_png = nullptr;
-    png_infop m_info = nullptr;
-    png_bytepp m_rows = nullptr;
+    std::vector<std::vector<std::uint8_t>> m_rows;  // top row first
     std::int32_t m_width = 0;
     std::int32_t m_height = 0;
     std::int32_t m_channels = 0;

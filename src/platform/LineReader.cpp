@@ -1,5 +1,8 @@
 #include "platform/LineReader.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace ostrake {
 
 CLineReader::CLineReader(std::unique_ptr<CReadFile> file)
@@ -33,30 +36,41 @@ int CLineReader::Peek() {
     return static_cast<unsigned char>(m_buffer[m_pos]);
 }
 
-int CLineReader::Get() {
-    const int c = Peek();
-    if (c >= 0) {
-        ++m_pos;
-    }
-    return c;
-}
-
 bool CLineReader::ReadLine(std::string& line) {
     line.clear();
+    bool read = false;
     while (line.size() < kMaxRead) {
-        int c = Get();
-        if (c < 0) {
+        if (m_pos == m_end && !Fill()) {
             break;
         }
-        if (c == '\r' && Peek() == '\n') {
-            c = Get();  // text mode: CR LF reads as one "\n"
+        read = true;
+        // The rest of the piece up to its line end, as far as the buffer holds it.
+        const char* start = m_buffer.data() + m_pos;
+        const std::size_t room = std::min(kMaxRead - line.size(), m_end - m_pos);
+        const auto* lineEnd = static_cast<const char*>(std::memchr(start, '\n', room));
+        const std::size_t taken = lineEnd != nullptr ? lineEnd - start + 1 : room;
+        m_pos += taken;
+        if (lineEnd != nullptr) {
+            // Text mode: CR LF reads as one "\n".
+            const bool crlf = taken >= 2 && start[taken - 2] == '\r';
+            line.append(start, crlf ? taken - 2 : taken - 1);
+            line += '\n';
+            break;
         }
-        line += static_cast<char>(c);
-        if (c == '\n') {
+        line.append(start, taken);
+        // A CR that ends what was taken may be the first half of a line end still to come.
+        if (line.back() == '\r' && Peek() == '\n') {
+            ++m_pos;
+            line.back() = '\n';
             break;
         }
     }
-    return !line.empty();
+    // The piece is a C string: whatever follows a NUL byte in it is not part of the line.
+    const std::size_t nul = line.find('\0');
+    if (nul != std::string::npos) {
+        line.resize(nul);
+    }
+    return read;
 }
 
 }  // namespace ostrake

@@ -1,6 +1,7 @@
 // Reads a text file line by line as the home platform's fgets into a 257-character buffer
 // does in text mode: CR LF counts as one line end, and each read yields at most 256
-// characters, the rest of a longer line coming as the next read.
+// characters, the rest of a longer line coming as the next read. A NUL byte ends the text of
+// the piece it is read in, as it ends a C string.
 #pragma once
 
 #include <cstddef>
@@ -23,12 +24,12 @@ public:
     static std::unique_ptr<CLineReader> Open(const std::string& path);
 
     // Reads the next piece into line: at most 256 characters, ending with "\n" when the line
-    // end was reached within them. False at the end of the file (line is then empty).
+    // end was reached within them, cut at its first NUL byte (the line may then be empty and
+    // lack its "\n"). False at the end of the file (line is then empty).
     bool ReadLine(std::string& line);
 
 private:
     bool Fill();
-    int Get();
     int Peek();
 
     std::unique_ptr<CReadFile> m_file;

@@ -178,6 +178,13 @@ TEST(BoxTest, ParseBoxNameReadsTheNotationAtTheStart) {
         {"prefix", "x(0--1)(0--1).bmp", false, {0, -1, 0, -1}},
         {"blank before the parenthesis", " (0--1)(0--1).bmp", false, {0, -1, 0, -1}},
         {"empty", "", false, {0, -1, 0, -1}},
+        {"int extremes", "(-2147483648--2147483647)(0--1)", true, {INT32_MIN, INT32_MAX, 0, 1}},
+        {"x0 beyond int", "(2147483648--4)(16--32).bmp", false, {0, -1, 0, -1}},
+        {"y1 below int", "(0--4)(16---2147483649).bmp", false, {0, -1, 0, -1}},
+        {"beyond 64 bits", "(0--99999999999999999999)(0--1)", false, {0, -1, 0, -1}},
+        {"LF after the notation", "(0--8)(0--8)\n.bmp", false, {0, -1, 0, -1}},
+        {"CR at the end", "(0--8)(0--8).bmp\r", false, {0, -1, 0, -1}},
+        {"LF as a blank before a number", "(0--8)(\n0--8)", false, {0, -1, 0, -1}},
     };
     for (const auto& c : cases) {
         CBox box;

@@ -20,24 +20,24 @@ const std::string kMagic = "ORVELT TEXTURE EQUIV\n";
 
 Groups GroupsOf(const CEquivSet& set) {
     Groups groups;
-    for (const auto& group : set.m_groups) {
-        groups[group.first].assign(group.second.begin(), group.second.end());
-    }
+    set.ForEachGroup([&](std::int32_t number, const std::vector<std::string_view>& entries) {
+        groups[number].assign(entries.begin(), entries.end());
+    });
     return groups;
 }
 
 // Every entry is in exactly one list, once, and GroupOf names that list's group.
 void ExpectConsistent(const CEquivSet& set, const std::string& name) {
     std::size_t entries = 0;
-    for (const auto& group : set.m_groups) {
-        EXPECT_FALSE(group.second.empty()) << name;
-        EXPECT_LT(group.first, set.m_nextGroup) << name;
-        for (const std::string& entry : group.second) {
-            EXPECT_EQ(set.GroupOf(entry), group.first) << name << ": " << entry;
+    set.ForEachGroup([&](std::int32_t number, const std::vector<std::string_view>& group) {
+        EXPECT_FALSE(group.empty()) << name;
+        EXPECT_LT(number, set.NextGroup()) << name;
+        for (const std::string_view entry : group) {
+            EXPECT_EQ(set.GroupOf(entry), number) << name << ": " << entry;
             ++entries;
         }
-    }
-    EXPECT_EQ(set.m_entryGroup.size(), entries) << name;
+    });
+    EXPECT_EQ(set.EntryCount(), entries) << name;
 }
 
 TEST(EquivFileTest, ReadingMergesGroupsByTheSharedEntryRule) {
@@ -111,6 +111,14 @@ TEST(EquivFileTest, ReadingMergesGroupsByTheSharedEntryRule) {
          kMagic + "BeginEquiv\n" + a256 + "\n",
          {{0, {a256, ""}}},
          1},
+        {"a NUL byte ends its line",
+         kMagic + "BeginEquiv\na\n" + std::string("\0junk\n)\0tail\na\0\n", 16) + "EndEquiv\n",
+         {{0, {"a", "", ")"}}},
+         1},
+        {"a NUL before a marker hides it",
+         kMagic + "BeginEquiv\na\n" + std::string("\0EndEquiv\n", 10) + "b\nEndEquiv\n",
+         {{0, {"a", "", "b"}}},
+         1},
         {"a piece that begins with a marker is a marker",
          kMagic + "BeginEquiv\n" + std::string(256, 'z') + "EndEquiv\nq\n",
          {{0, {std::string(256, 'z')}}},
@@ -124,7 +132,7 @@ TEST(EquivFileTest, ReadingMergesGroupsByTheSharedEntryRule) {
         EXPECT_TRUE(ReadEquivFile(dir / "equiv.txt", set, ui)) << c.name;
         EXPECT_TRUE(ui.m_messages.empty()) << c.name;
         EXPECT_EQ(GroupsOf(set), c.groups) << c.name;
-        EXPECT_EQ(set.m_nextGroup, c.nextGroup) << c.name;
+        EXPECT_EQ(set.NextGroup(), c.nextGroup) << c.name;
         ExpectConsistent(set, c.name);
     }
 }
@@ -156,7 +164,7 @@ TEST(EquivFileTest, RejectedFileLeavesTheSetUnchanged) {
         EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message}) << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
         EXPECT_EQ(GroupsOf(set), (Groups{{0, {"a", "b"}}})) << c.name;
-        EXPECT_EQ(set.m_nextGroup, 1) << c.name;
+        EXPECT_EQ(set.NextGroup(), 1) << c.name;
         ExpectConsistent(set, c.name);
     }
 }
@@ -170,7 +178,7 @@ TEST(EquivFileTest, SecondFileContinuesTheNumbersOfTheFirst) {
     ASSERT_TRUE(ReadEquivFile(dir / "1.txt", set, ui));
     ASSERT_TRUE(ReadEquivFile(dir / "2.txt", set, ui));
     EXPECT_EQ(GroupsOf(set), (Groups{{1, {"c", "d", "h"}}, {2, {"e", "f"}}, {3, {"g", "a", "b"}}}));
-    EXPECT_EQ(set.m_nextGroup, 4);
+    EXPECT_EQ(set.NextGroup(), 4);
     EXPECT_EQ(set.GroupOf("x"), -1);
     ExpectConsistent(set, "two files");
 }
@@ -240,7 +248,7 @@ TEST(EquivFileTest, ManyMergesGiveTheSameGroupsAsTheStatedRule) {
         ASSERT_TRUE(ReadEquivFile(dir / name, set, ui));
         expected.Read(files[i]);
         EXPECT_EQ(GroupsOf(set), expected.m_groups) << name;
-        EXPECT_EQ(set.m_nextGroup, expected.m_nextGroup) << name;
+        EXPECT_EQ(set.NextGroup(), expected.m_nextGroup) << name;
         ExpectConsistent(set, name);
     }
 }

@@ -188,6 +188,47 @@ TEST(GenerateOperationTest, RegionFilesAreFoundByNameAndReadByContent) {
     EXPECT_EQ(ReadBytes(dir / "equiv.txt"), test::EquivFileBytes({group}));
 }
 
+TEST(GenerateOperationTest, NamesWithLineEndsAreSkippedAndEachEntryIsMadeOnce) {
+    CTempDir dir;
+    const std::string root = dir / "Capture";
+    const std::string picture = Bitmap8(2, 2, 0x123456);
+    const std::string page = root + "/" + kPage1;
+    WriteBytes(page + "/(0--2)(0--2)", picture);
+    WriteBytes(page + "/(0--2)(0--2).bmp", picture);  // the same entry again
+    WriteBytes(page + "/(0--2)(0--2).png", "not an image");
+    WriteBytes(page + "/(2--4)(0--2).bmp", "not an image");
+    WriteBytes(page + "/(2--4)(0--2).png", picture);  // the first readable one counts
+    WriteBytes(page + "/(4--6)(0--2)\n.bmp", picture);
+    WriteBytes(page + "/(6--8)(0--2).bmp\r", picture);
+    WriteBytes(page + "/(8--10)(0--2)\r\nBeginEquiv.bmp", picture);
+    WriteBytes(root + "/P\nQ/(0--2)(0--2).bmp", picture);
+    WriteBytes(root + "/" + kPage2 + "/(2147483648--4)(0--2).bmp", picture);
+    WriteBytes(root + "/" + kPage2 + "/(0--2)(0--2).bmp", picture);
+
+    CRecordingUi ui(dir / "equiv.txt");
+    EXPECT_EQ(RunGenerate(root, ui), OperationStatus::Succeeded);
+    const Group group = {kPage1 + "\\(0--2)(0--2)", kPage1 + "\\(2--4)(0--2)",
+                         kPage2 + "\\(0--2)(0--2)"};
+    EXPECT_EQ(ReadBytes(dir / "equiv.txt"), test::EquivFileBytes({group}));
+}
+
+TEST(GenerateOperationTest, TopDownBitmapHasTheKeyOfItsBottomUpFile) {
+    CTempDir dir;
+    CBmpLayout bottomUp;
+    bottomUp.width = 3;
+    bottomUp.height = 2;
+    bottomUp.pixels = {0x010203, 0x040506, 0x070809, 0x0A0B0C, 0x0D0E0F, 0x101112};
+    CBmpLayout topDown = bottomUp;
+    topDown.height = -2;
+    topDown.pixels = {0x0A0B0C, 0x0D0E0F, 0x101112, 0x010203, 0x040506, 0x070809};
+    WriteBytes(dir / "Capture/P/(0--3)(0--2).bmp", BuildBmp(bottomUp));
+    WriteBytes(dir / "Capture/Q/(0--3)(0--2).bmp", BuildBmp(topDown));
+    CRecordingUi ui(dir / "equiv.txt");
+    EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Succeeded);
+    EXPECT_EQ(ReadBytes(dir / "equiv.txt"),
+              test::EquivFileBytes({{"P\\(0--3)(0--2)", "Q\\(0--3)(0--2)"}}));
+}
+
 TEST(GenerateOperationTest, GroupsFollowTheArgbSequenceNotTheShapeOrFormat) {
     CTempDir dir;
     const std::string page = dir / "Capture/";

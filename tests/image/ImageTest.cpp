@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -74,7 +75,8 @@ TEST(ImageTest, BitmapsOutsideTheReadableFormsYieldNull) {
         {"32 bits", 2, 2, 32, 40, 0, 0},
         {"run-length encoded", 2, 2, 8, 40, 1, 0},
         {"bit fields", 2, 2, 24, 40, 3, 0},
-        {"top-down rows", 2, -2, 24, 40, 0, 0},
+        {"zero width", 0, 2, 24, 40, 0, 0},
+        {"zero width, top-down", 0, -2, 8, 40, 0, 0},
         {"negative width", -2, 2, 24, 40, 0, 0},
         {"24-bit row size beyond 32 bits", 0x2AAAAAAB, 0, 24, 40, 0, 0},
         {"8-bit row size beyond 32 bits", 0x7FFFFFFF, 0, 8, 40, 0, 0},
@@ -96,6 +98,103 @@ TEST(ImageTest, BitmapsOutsideTheReadableFormsYieldNull) {
             bytes.resize(c.keepBytes);
         }
         EXPECT_EQ(ReadBytesAsImage(dir, bytes), nullptr) << c.name;
+    }
+}
+
+void PutBe32At(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (24 - 8 * i) & 0xFF);
+    }
+}
+
+void PutLe32At(std::string& bytes, std::size_t at, std::uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i) & 0xFF);
+    }
+}
+
+TEST(ImageTest, BitmapSizeIsBoundedByTheSideLimitAndTheFile) {
+    // Every file holds the headers, the palette at 8 bits, and rows rows of pixel data; the
+    // height field then declares height.
+    static const struct {
+        const char* name;
+        std::int32_t width;
+        std::int32_t height;
+        std::uint16_t bits;
+        std::int32_t rows;
+        bool readable;
+    } cases[] = {
+        {"1 KB, width 1, height 2^31-1", 1, 0x7FFFFFFF, 8, 0, false},
+        {"height of the int minimum", 1, INT32_MIN, 8, 0, false},
+        {"height one beyond the limit", 1, kMaxImageSide + 1, 24, kMaxImageSide + 1, false},
+        {"top-down height beyond the limit", 1, -kMaxImageSide - 1, 24, 0, false},
+        {"width one beyond the limit", kMaxImageSide + 1, 1, 8, 1, false},
+        {"height at the limit", 1, kMaxImageSide, 24, kMaxImageSide, true},
+        {"width at the limit", kMaxImageSide, 1, 24, 1, true},
+        {"both sides at the limit, 1 KB", kMaxImageSide, kMaxImageSide, 8, 0, false},
+        {"1 MB of rows declared, 1 KB held", 64, kMaxImageSide, 8, 0, false},
+        {"64 KB of rows declared, 1 KB held", 4, kMaxImageSide, 8, 0, true},
+        // 17,462 bytes held; rows may end 2 x 17,462 + 65,536 bytes into the file.
+        {"missing rows within the allowance", 8, 12422, 8, 2048, true},
+        {"missing rows beyond the allowance", 8, 12423, 8, 2048, false},
+    };
+    CTempDir dir;
+    for (const auto& c : cases) {
+        CBmpLayout layout = Bmp24(c.width, c.rows, {});
+        layout.bitsPerPixel = c.bits;
+        if (c.bits == 8) {
+            layout.palette.assign(256, 0x00445566);
+        }
+        std::string bytes = BuildBmp(layout);
+        PutLe32At(bytes, 22, static_cast<std::uint32_t>(c.height));
+        auto image = ReadBytesAsImage(dir, bytes);
+        ASSERT_EQ(image != nullptr, c.readable) << c.name;
+        if (image) {
+            EXPECT_EQ(image->GetWidth(), c.width) << c.name;
+            EXPECT_EQ(image->GetHeight(), c.height < 0 ? -c.height : c.height) << c.name;
+            // Rows held and rows missing alike are zero bytes.
+            EXPECT_EQ(image->GetPixel(c.width - 1, image->GetHeight() - 1),
+                      c.bits == 8 ? 0x00445566u : 0u)
+                << c.name;
+        }
+    }
+}
+
+TEST(ImageTest, TopDownBitmapReadsAsItsBottomUpFile) {
+    CTempDir dir;
+    for (const std::uint16_t bits : {std::uint16_t{8}, std::uint16_t{24}}) {
+        for (std::int32_t width = 1; width <= 5; ++width) {
+            const std::int32_t height = 3;
+            CBmpLayout bottomUp = Bmp24(width, height, {});
+            bottomUp.bitsPerPixel = bits;
+            if (bits == 8) {
+                for (std::uint32_t n = 0; n < 256; ++n) {
+                    bottomUp.palette.push_back(n * 0x01020305u);
+                }
+            }
+            for (std::uint32_t i = 0; i < static_cast<std::uint32_t>(width * height); ++i) {
+                bottomUp.pixels.push_back(bits == 24 ? (i + 1) * 0x0A0B0Du & 0xFFFFFF : i + 1);
+            }
+            // The same rows stored the other way round.
+            CBmpLayout topDown = bottomUp;
+            topDown.height = -height;
+            topDown.pixels.clear();
+            for (std::int32_t row = height - 1; row >= 0; --row) {
+                const auto first = bottomUp.pixels.begin() + row * width;
+                topDown.pixels.insert(topDown.pixels.end(), first, first + width);
+            }
+            const std::string what = std::to_string(bits) + " bits, width " + std::to_string(width);
+            auto expected = ReadBytesAsImage(dir, BuildBmp(bottomUp), "bottom-up");
+            auto image = ReadBytesAsImage(dir, BuildBmp(topDown), "top-down");
+            ASSERT_NE(expected, nullptr) << what;
+            ASSERT_NE(image, nullptr) << what;
+            EXPECT_EQ(image->GetWidth(), width) << what;
+            EXPECT_EQ(image->GetHeight(), height) << what;
+            EXPECT_EQ(ReadAll(*image), ReadAll(*expected)) << what;
+            // Rows visited out of order give the same values.
+            EXPECT_EQ(image->GetPixel(0, 2), expected->GetPixel(0, 2)) << what;
+            EXPECT_EQ(image->GetPixel(width - 1, 0), expected->GetPixel(width - 1, 0)) << what;
+        }
     }
 }
 
@@ -321,6 +420,48 @@ TEST(ImageTest, GrayPngWithTransparentColourHasTwoChannelsWithoutHasAlpha) {
     EXPECT_EQ(ReadAll(*image), (Pixels{0x00202020, 0xFF212121}));
 }
 
+// A gray PNG of width x height pixels, all zero.
+std::string ZeroGrayPng(std::uint32_t width, std::uint32_t height) {
+    CPngLayout layout;
+    layout.width = width;
+    layout.height = height;
+    layout.colorType = PNG_COLOR_TYPE_GRAY;
+    layout.rows.assign(height, std::vector<std::uint8_t>(width, 0));
+    return BuildPng(layout);
+}
+
+TEST(ImageTest, PngBeyondTheSideLimitYieldsNull) {
+    const std::uint32_t limit = kMaxImageSide;
+    // A 20000 x 20000 header in front of the data of one pixel: refused from the header.
+    std::string huge = ZeroGrayPng(1, 1);
+    const std::size_t ihdrData = 8 + 8;
+    PutBe32At(huge, ihdrData, 20000);
+    PutBe32At(huge, ihdrData + 4, 20000);
+    const auto* ihdr = reinterpret_cast<const Bytef*>(huge.data() + ihdrData - 4);
+    PutBe32At(huge, ihdrData + 13, static_cast<std::uint32_t>(crc32(0, ihdr, 4 + 13)));
+    const struct {
+        const char* name;
+        std::string bytes;
+        bool readable;
+    } cases[] = {
+        {"width at the limit", ZeroGrayPng(limit, 1), true},
+        {"height at the limit", ZeroGrayPng(1, limit), true},
+        {"width beyond the limit", ZeroGrayPng(limit + 1, 1), false},
+        {"height beyond the limit", ZeroGrayPng(1, limit + 1), false},
+        {"20000 x 20000", huge, false},
+    };
+    CTempDir dir;
+    for (const auto& c : cases) {
+        ASSERT_FALSE(c.bytes.empty()) << c.name;
+        auto image = ReadBytesAsImage(dir, c.bytes);
+        ASSERT_EQ(image != nullptr, c.readable) << c.name;
+        if (image) {
+            EXPECT_EQ(image->GetPixel(image->GetWidth() - 1, image->GetHeight() - 1), 0xFF000000u)
+                << c.name;
+        }
+    }
+}
+
 TEST(ImageTest, FilesThatAreNotImagesYieldNull) {
     const std::string pngSignature = "\x89PNG\r\n\x1a\n";
     CPngLayout layout;
@@ -363,10 +504,12 @@ TEST(ImageTest, TruncatedFilesNeverReadBeyondTheirBytes) {
     layout8.bitsPerPixel = 8;
     layout8.palette.assign(256, 0x01020304);
     const std::string bitmap8 = BuildBmp(layout8);
+    const std::string topDown24 = BuildBmp(Bmp24(3, -2, {1, 2, 3, 4, 5, 6}));
     const struct {
         std::string bytes;
         std::vector<std::size_t> sizes;
     } bitmaps[] = {{bitmap24, sizes24},
+                   {topDown24, sizes24},
                    {bitmap8, {53, 54, 55, 300, 1077, 1078, 1079, 1081, 1082, 1085}}};
     for (const auto& b : bitmaps) {
         for (std::size_t size : b.sizes) {

@@ -41,6 +41,11 @@ TEST(LineReaderTest, ReadsPiecesAsTextModeFgetsWould) {
         {"255 characters fit with their line end",
          std::string(255, 'c') + "\n",
          {std::string(255, 'c') + "\n"}},
+        {"NUL alone is an empty line", std::string("\0\nx\n", 4), {"", "x\n"}},
+        {"NUL cuts the line and its end", std::string(")\0junk\r\nx", 10), {")", "x"}},
+        {"NUL cuts each piece only",
+         "a" + std::string(1, '\0') + std::string(300, 'd') + "\n",
+         {"a", std::string(46, 'd') + "\n"}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ReadAll(c.bytes), c.lines) << c.name;
