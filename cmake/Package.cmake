@@ -14,9 +14,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "The Ostrake developers <ostrake@users.norep
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://github.com/ostrake/ostrake)
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}
-Ostrake is a tool for authors of texture-replacement packs for the PC game
+# The summary is the package's synopsis line, this its long description.
+set(CPACK_PACKAGE_DESCRIPTION
+    "Ostrake is a tool for authors of texture-replacement packs for the PC game
 Tomb Raider 1. From the game's level files alone it captures every texture
 page and every rectangle the textures use as bitmaps, groups identical
 rectangles into equivalence files, and checks and lists texture packs.
