@@ -19,7 +19,7 @@ namespace ostrake {
 
 namespace {
 
-const char* const kVersion = "Ostrake v1.07";
+const char* const kVersion = "Ostrake v" OSTRAKE_VERSION;
 
 struct CArguments {
     std::vector<std::string> levels;

@@ -22,7 +22,7 @@ CToolSheet::CToolSheet(CPageDialogs& dialogs, QWidget* parent)
     : QDialog(parent),
       m_pTabs(new QTabWidget(this)),
       m_pButtons(new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this)) {
-    setWindowTitle(QStringLiteral("Ostrake v1.07"));
+    setWindowTitle(QStringLiteral("Ostrake v" OSTRAKE_VERSION));
     CPropertyPageBase* const pages[] = {
         new CPropertyPageCapture(dialogs, m_pTabs), new CPropertyPageGenerate(dialogs, m_pTabs),
         new CPropertyPageJoin(dialogs, m_pTabs),    new CPropertyPageCheck(dialogs, m_pTabs),

@@ -1,0 +1,27 @@
+// Writes a small made-up Tomb Raider 1 level for trying an installed ostrake (CI captures it
+// with the packaged program): two tiles, a few object and sprite textures.
+#include <cstdio>
+#include <exception>
+
+#include "support/LevelBuilder.h"
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s LEVEL.PHD\n", argv[0]);
+        return 2;
+    }
+    try {
+        ostrake::test::CLevelBuilder level;
+        const int first = level.AddTile(0x11);
+        const int second = level.AddTile(0x22);
+        level.AddObjectTexture(first, 0, 0, 63, 63);
+        level.AddObjectTexture(first, 64, 0, 127, 31);
+        level.AddObjectTexture(second, 0, 0, 255, 255);
+        level.AddSpriteTexture(second, 16, 16, 47, 31);
+        level.WriteTo(argv[1], false);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: %s\n", argv[1], e.what());
+        return 1;
+    }
+    return 0;
+}
