@@ -67,11 +67,11 @@ std::string Rect(int x0, int x1, int y0, int y1) {
 }
 
 // A level of tiles random pixels and textures rectangles spread evenly over them. Each page
-// is cut into 32 x 32 cells and every texture lies inside one cell, so textures of a cell
+// is cut into cell x cell squares and every texture lies inside one, so textures of a cell
 // overlap and merge while the cells stay apart, as the parts of a real texture page do. One
-// texture in ten is a sprite.
-void MakeLevel(const std::string& path, int tiles, int textures) {
-    CRandom random(1);
+// texture in ten is a sprite. Levels of different seeds share no page.
+void MakeLevel(const std::string& path, int tiles, int textures, std::uint32_t seed, int cell) {
+    CRandom random(seed);
     CLevelBuilder level;
     for (int t = 0; t < tiles; ++t) {
         std::vector<std::uint8_t>& tile = level.m_tiles.emplace_back(CLevelBuilder::kTileSize);
@@ -96,15 +96,14 @@ void MakeLevel(const std::string& path, int tiles, int textures) {
     level.m_meshDataWords = 20000;
     level.m_animations = 200;
     level.m_frameWords = 20000;
-    constexpr int kCell = 32;
     for (int i = 0; i < textures; ++i) {
         const int tile = i % std::max(tiles, 1);
-        const int cellX = random.Between(0, kPageSize / kCell - 1) * kCell;
-        const int cellY = random.Between(0, kPageSize / kCell - 1) * kCell;
-        const int x0 = cellX + random.Between(0, kCell - 9);
-        const int y0 = cellY + random.Between(0, kCell - 9);
-        const int x1 = random.Between(x0 + 7, cellX + kCell - 1);
-        const int y1 = random.Between(y0 + 7, cellY + kCell - 1);
+        const int cellX = random.Between(0, kPageSize / cell - 1) * cell;
+        const int cellY = random.Between(0, kPageSize / cell - 1) * cell;
+        const int x0 = cellX + random.Between(0, cell - 9);
+        const int y0 = cellY + random.Between(0, cell - 9);
+        const int x1 = random.Between(x0 + 7, cellX + cell - 1);
+        const int y1 = random.Between(y0 + 7, cellY + cell - 1);
         if (i % 10 == 9) {
             level.AddSpriteTexture(tile, x0, y0, x1, y1);
         } else {
@@ -291,7 +290,7 @@ void MakeEquivPair(const std::string& file1, const std::string& file2, int entri
 
 int Usage() {
     std::fprintf(stderr,
-                 "usage: ostrake_bench_inputs level FILE TILES TEXTURES\n"
+                 "usage: ostrake_bench_inputs level FILE TILES TEXTURES [SEED [CELL]]\n"
                  "       ostrake_bench_inputs regions CAPTURE_ROOT REGIONS\n"
                  "       ostrake_bench_inputs pack FOLDER FILES\n"
                  "       ostrake_bench_inputs equiv FILE1 FILE2 ENTRIES\n");
@@ -299,8 +298,13 @@ int Usage() {
 }
 
 int Run(const std::vector<std::string>& args) {
-    if (args.size() == 4 && args[0] == "level") {
-        MakeLevel(args[1], std::stoi(args[2]), std::stoi(args[3]));
+    if (args.size() >= 4 && args.size() <= 6 && args[0] == "level") {
+        const auto seed = static_cast<std::uint32_t>(args.size() > 4 ? std::stoul(args[4]) : 1);
+        const int cell = args.size() > 5 ? std::stoi(args[5]) : 32;
+        if (cell < 16 || cell > kPageSize || kPageSize % cell != 0) {
+            return Usage();
+        }
+        MakeLevel(args[1], std::stoi(args[2]), std::stoi(args[3]), seed, cell);
     } else if (args.size() == 3 && args[0] == "regions") {
         MakeRegions(args[1], std::stoi(args[2]));
     } else if (args.size() == 3 && args[0] == "pack") {
