@@ -46,7 +46,7 @@ _ostrake()
         if [[ $cur == -* ]]; then
             mapfile -t COMPREPLY < <(compgen -W '-h --help --version' -- "$cur")
         else
-            mapfile -t COMPREPLY < <(compgen -W 'capture generate join check list' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'capture generate join check list coverage' -- "$cur")
         fi
         return 0
     fi
@@ -56,7 +56,7 @@ _ostrake()
             _ostrake_folders "$cur"
             return 0
             ;;
-        -o | --output)
+        -o | --output | --html)
             _ostrake_files "$cur"
             return 0
             ;;
@@ -67,6 +67,7 @@ _ostrake()
         case $command in
             capture) options+=' --into' ;;
             generate | join | check | list) options+=' -o --output' ;;
+            coverage) options+=' -o --output --html' ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return 0
@@ -76,6 +77,22 @@ _ostrake()
         capture) _ostrake_levels "$cur" ;;
         generate | check | list) _ostrake_folders "$cur" ;;
         join) _ostrake_files "$cur" ;;
+        coverage)
+            # The pack folder first, then level files.
+            local words=0
+            for ((i = 1; i < COMP_CWORD; i++)); do
+                case ${COMP_WORDS[i]} in
+                    -o | --output | --html) ((i++)) ;;
+                    -*) ;;
+                    *) ((words++)) ;;
+                esac
+            done
+            if ((words < 2)); then
+                _ostrake_folders "$cur"
+            else
+                _ostrake_levels "$cur"
+            fi
+            ;;
     esac
     return 0
 } &&

@@ -76,13 +76,17 @@ TEST(CompletionTest, OffersLevelFilesAfterCaptureAndFoldersWhereAFolderIsExpecte
         Words words;
         Words offered;
     } cases[] = {
-        {"commands", {"ostrake", "c"}, {"capture", "check"}},
+        {"commands", {"ostrake", "c"}, {"capture", "check", "coverage"}},
         {"levels", {"ostrake", "capture", ""}, {"A.PHD", "Level.Phd", "b.tub", "sub"}},
         {"more levels", {"ostrake", "capture", "A.PHD", "L"}, {"Level.Phd"}},
         {"capture folder", {"ostrake", "capture", "A.PHD", "--into", ""}, {"sub"}},
         {"capture root", {"ostrake", "generate", ""}, {"sub"}},
         {"pack to check", {"ostrake", "check", ""}, {"sub"}},
         {"pack to list", {"ostrake", "list", ""}, {"sub"}},
+        {"pack for coverage", {"ostrake", "coverage", ""}, {"sub"}},
+        {"levels for coverage",
+         {"ostrake", "coverage", "-o", "r.txt", "sub", ""},
+         {"A.PHD", "Level.Phd", "b.tub", "sub"}},
         {"output file",
          {"ostrake", "list", "sub", "-o", ""},
          {"A.PHD", "Level.Phd", "b.tub", "notes.txt", "phd", "sub"}},
