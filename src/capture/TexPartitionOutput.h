@@ -84,7 +84,8 @@ public:
     // not lie inside when met are replaced by one bitmap of the grown box; a box that overlaps
     // nothing is added; a box that lay inside everything it met changes nothing. The bitmap is
     // recorded to be written and the replaced files of the page folder to be deleted.
-    // Primitives without area, or drawn before StartPage, are dropped. Always returns false.
+    // A rectangle reaching past the page is cut to the page first. Primitives without area on
+    // the page, or drawn before StartPage, are dropped. Always returns false.
     bool AddPrimitive(int count, const TexVertex* vertices) override;
     // Nothing to do: the decisions are in the capture's CRegionFiles.
     void Finish() override {}

@@ -202,6 +202,32 @@ TEST(TexPartitionOutputTest, PrimitivesWithoutAreaOrPageAreDropped) {
     EXPECT_EQ(failures.Count(), 0u);
 }
 
+TEST(TexPartitionOutputTest, PrimitivesReachingPastThePageAreCutToIt) {
+    const CPagePixels page;
+    CTempDir dir;
+    CFileFailures failures;
+    CRegionFiles files(failures);
+    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, files);
+    partition.StartPage(dir.Path(), {}, page.palette.data(), page.pixels.data());
+    static const struct {
+        const char* name;
+        CBox drawn;
+    } cases[] = {
+        {"past the right and bottom edges", CBox(250, 20000, 240, 300)},
+        {"before the left and top edges", CBox(-20000, 8, -5, 4)},
+        {"wholly off the page", CBox(-20000, -257, 0, 8)},
+        {"beyond int on the left", CBox(-2147483647, 64, 0, 257)},
+    };
+    for (const auto& c : cases) {
+        partition.AddPrimitive(2, Corners(c.drawn).data());
+    }
+    files.Write();
+    EXPECT_EQ(ListFilesRecursive(dir.Path()),
+              (std::vector<std::string>{"(0--64)(0--256).bmp", "(250--256)(240--256).bmp",
+                                        "Complete.bmp"}));
+    EXPECT_EQ(failures.Count(), 0u);
+}
+
 TEST(TexPartitionOutputTest, MergeLeavesBorrowedFilesAndLinkTargetsAlone) {
     const CPagePixels page;
     CTempDir dir;
