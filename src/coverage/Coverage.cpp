@@ -9,6 +9,7 @@
 
 #include "capture/PageMerge.h"
 #include "image/Image.h"
+#include "level/CaptureOperation.h"
 #include "level/PHDFile.h"
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
@@ -62,18 +63,6 @@ struct CLevelUse {
     std::map<std::string, std::set<CBox>> pages;
 };
 
-// The level file's name after its last separator, cut before its first ".", as a capture
-// names its keys file.
-std::string LevelName(const std::string& levelFile) {
-    const std::size_t slash = levelFile.rfind(kPathSeparator);
-    std::string name = slash == std::string::npos ? levelFile : levelFile.substr(slash + 1);
-    const std::size_t dot = name.find('.');
-    if (dot != std::string::npos) {
-        name.erase(dot);
-    }
-    return name;
-}
-
 // The rectangles of a level, page by page: each texture slot merges what is drawn on it in
 // texture order, starting empty as in an empty capture folder; slots of one page are united.
 void CollectLevel(const CPHDFile& level, CLevelUse& use, std::map<std::string, CPageUse>& pages) {
@@ -84,14 +73,7 @@ void CollectLevel(const CPHDFile& level, CLevelUse& use, std::map<std::string, C
         if (area.tile < 0 || area.tile >= numTiles) {
             continue;
         }
-        TexVertex vertices[2];
-        vertices[0].oneOverW = 1.0f;
-        vertices[0].sOverW = static_cast<float>(area.x0);
-        vertices[0].tOverW = static_cast<float>(area.y0);
-        vertices[1].oneOverW = 1.0f;
-        vertices[1].sOverW = static_cast<float>(area.x1);
-        vertices[1].tOverW = static_cast<float>(area.y1);
-        drawn[static_cast<std::size_t>(area.tile)].emplace_back(2, vertices);
+        drawn[static_cast<std::size_t>(area.tile)].emplace_back(2, AreaVertices(area).vertices);
     }
     for (int i = 0; i < numTiles; ++i) {
         const std::vector<CBox> merged = MergeDrawnBoxes(drawn[static_cast<std::size_t>(i)]);

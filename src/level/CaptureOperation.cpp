@@ -24,17 +24,6 @@ constexpr int kProgressStep = 256;
 // Shown, followed by the folder, when another process captures into it.
 const std::string kCaptureRunning = "Another capture is running into ";
 
-// The level file's name after its last separator, cut before its first ".".
-std::string LevelName(const std::string& levelFile) {
-    const std::size_t slash = levelFile.rfind(kPathSeparator);
-    std::string name = slash == std::string::npos ? levelFile : levelFile.substr(slash + 1);
-    const std::size_t dot = name.find('.');
-    if (dot != std::string::npos) {
-        name.erase(dot);
-    }
-    return name;
-}
-
 // The system's text for the failure of the last call (errno is cleared before such calls).
 std::string SystemReason(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
@@ -187,14 +176,7 @@ LevelOutcome CaptureLevel(const std::string& levelFile, const std::string& root,
         }
         const TexArea& area = level.Texture(j);
         handler.Select(static_cast<unsigned>(area.tile));
-        TexVertex vertices[2];
-        vertices[0].oneOverW = 1.0f;
-        vertices[0].sOverW = static_cast<float>(area.x0);
-        vertices[0].tOverW = static_cast<float>(area.y0);
-        vertices[1].oneOverW = 1.0f;
-        vertices[1].sOverW = static_cast<float>(area.x1);
-        vertices[1].tOverW = static_cast<float>(area.y1);
-        handler.DrawPrimitive(2, vertices);
+        handler.DrawPrimitive(2, AreaVertices(area).vertices);
     }
     ui.ReportProgress(step, static_cast<std::size_t>(total), static_cast<std::size_t>(total));
     if (ui.IsCancelled()) {
@@ -217,6 +199,28 @@ LevelOutcome CaptureLevel(const std::string& levelFile, const std::string& root,
 }
 
 }  // namespace
+
+std::string LevelName(const std::string& levelFile) {
+    const std::size_t slash = levelFile.rfind(kPathSeparator);
+    std::string name = slash == std::string::npos ? levelFile : levelFile.substr(slash + 1);
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+CAreaVertices AreaVertices(const TexArea& area) {
+    CAreaVertices corners;
+    TexVertex* vertices = corners.vertices;
+    vertices[0].oneOverW = 1.0f;
+    vertices[0].sOverW = static_cast<float>(area.x0);
+    vertices[0].tOverW = static_cast<float>(area.y0);
+    vertices[1].oneOverW = 1.0f;
+    vertices[1].sOverW = static_cast<float>(area.x1);
+    vertices[1].tOverW = static_cast<float>(area.y1);
+    return corners;
+}
 
 OperationStatus RunCapture(const std::string& levelFile, const std::string& captureFolder,
                            CUserInteraction& ui) {

@@ -5,9 +5,21 @@
 #include <string>
 #include <vector>
 
+#include "box/Box.h"
+#include "level/PHDFile.h"
 #include "platform/UserInteraction.h"
 
 namespace ostrake {
+
+// The level file's name after its last separator, cut before its first ".": what names the
+// level's keys file.
+std::string LevelName(const std::string& levelFile);
+
+// The two vertices, at its corners, with which a capture draws a texture area.
+struct CAreaVertices {
+    TexVertex vertices[2];
+};
+CAreaVertices AreaVertices(const TexArea& area);
 
 // Captures one level; the same as the list form with one level. Both texts are used exactly
 // as typed.
