@@ -193,7 +193,9 @@ void RatePage(CCoveragePage& page, const std::vector<CTexEntry>& entries,
     for (const CTexEntry& entry : entries) {
         paths[entry.box].push_back(entry.path);
     }
-    for (const auto& [box, files] : paths) {
+    for (const auto& [supplied, files] : paths) {
+        // A named copy: lambdas capture no structured binding before C++20.
+        const CBox& box = supplied;
         if (files.size() > 1) {
             for (const std::string& file : files) {
                 problems.push_back({ProblemKind::Repeat, file,
