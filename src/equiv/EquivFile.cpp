@@ -24,19 +24,6 @@ std::uint32_t HashOf(std::string_view text) {
     return hash;
 }
 
-// The text without leading and trailing white space, as a view of it.
-std::string_view TrimView(std::string_view text) {
-    std::size_t begin = 0;
-    std::size_t end = text.size();
-    while (begin < end && IsTextSpace(text[begin])) {
-        ++begin;
-    }
-    while (end > begin && IsTextSpace(text[end - 1])) {
-        --end;
-    }
-    return text.substr(begin, end - begin);
-}
-
 // Writes the file text of the groups that forEachGroup hands, one entry list at a time, to
 // the function it is given.
 template <class ForEachGroup>

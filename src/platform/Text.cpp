@@ -2,7 +2,7 @@
 
 namespace ostrake {
 
-std::string Trim(std::string_view text) {
+std::string_view TrimView(std::string_view text) {
     std::size_t begin = 0;
     std::size_t end = text.size();
     while (begin < end && IsTextSpace(text[begin])) {
@@ -11,7 +11,11 @@ std::string Trim(std::string_view text) {
     while (end > begin && IsTextSpace(text[end - 1])) {
         --end;
     }
-    return std::string(text.substr(begin, end - begin));
+    return text.substr(begin, end - begin);
+}
+
+std::string Trim(std::string_view text) {
+    return std::string(TrimView(text));
 }
 
 }  // namespace ostrake

@@ -13,6 +13,8 @@ inline bool IsTextSpace(char c) {
 
 // The text without leading and trailing white space (the six characters above).
 std::string Trim(std::string_view text);
+// The same as a view into text, for callers that need no copy.
+std::string_view TrimView(std::string_view text);
 
 inline bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
