@@ -29,10 +29,10 @@ constexpr std::size_t kProgressStep = 64;
 // The pack model, remembering every link it follows so that links to nothing can be told.
 class CCoverageMapping : public CMappingFile {
 public:
-    std::string ResolveLink(const std::string& path, const std::string& root) const override {
-        std::string target = CMappingFile::ResolveLink(path, root);
-        if (target != path) {
-            m_links.emplace(path, target);
+    std::string ResolveLink(const CTexFile& file, const std::string& root) const override {
+        std::string target = CMappingFile::ResolveLink(file, root);
+        if (target != file.path) {
+            m_links.emplace(file.path, target);
         }
         return target;
     }

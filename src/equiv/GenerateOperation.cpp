@@ -145,7 +145,9 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
     for (std::size_t done = 0; done < pages.size(); ++done) {
         const std::string& page = pages[done];
         const std::string pageFolder = JoinPath(captureRoot, page);
-        if (!fileSystem.ListFolder(pageFolder, files) && unreadable(pageFolder)) {
+        // Held open: every region file is opened by its name in it.
+        const std::unique_ptr<CFolder> folder = fileSystem.OpenFolder(pageFolder, files);
+        if (!folder && unreadable(pageFolder)) {
             return OperationStatus::Failed;
         }
         // Names that differ only by an extension, or its absence, make one entry: the first
@@ -166,10 +168,9 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
             // Only one image is open at a time; files that are not images are skipped.
             std::string key;
             {
-                const std::string path = JoinPath(pageFolder, file.name);
-                std::unique_ptr<CImage> image = ReadImage(path);
+                std::unique_ptr<CImage> image = ReadImage(folder->OpenRead(file.name));
                 if (!image) {
-                    if (unreadable(path)) {
+                    if (unreadable(JoinPath(pageFolder, file.name))) {
                         return OperationStatus::Failed;
                     }
                     continue;

@@ -349,7 +349,10 @@ void CImagePNG::GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, st
 // ---------------------------------------------------------------------------------------------
 
 std::unique_ptr<CImage> ReadImage(const std::string& path) {
-    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(path);
+    return ReadImage(GetFileSystem().OpenRead(path));
+}
+
+std::unique_ptr<CImage> ReadImage(std::unique_ptr<CReadFile> file) {
     if (!file) {
         return nullptr;
     }

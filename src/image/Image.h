@@ -126,5 +126,7 @@ private:
 // acceptable image; nothing is reported. The file is closed when the image is destroyed (BMP)
 // or before the return (PNG, and every failure).
 std::unique_ptr<CImage> ReadImage(const std::string& path);
+// The same for a file already open for reading.
+std::unique_ptr<CImage> ReadImage(std::unique_ptr<CReadFile> file);
 
 }  // namespace ostrake

@@ -27,10 +27,10 @@ class CListedMappingFile : public CMappingFile {
 public:
     explicit CListedMappingFile(CPackLog& log) : m_log(log) {}
 
-    std::string ResolveLink(const std::string& path, const std::string& root) const override {
-        std::string target = CMappingFile::ResolveLink(path, root);
-        if (target != path) {
-            m_log.NotePackFile(path);
+    std::string ResolveLink(const CTexFile& file, const std::string& root) const override {
+        std::string target = CMappingFile::ResolveLink(file, root);
+        if (target != file.path) {
+            m_log.NotePackFile(file.path);
         }
         return target;
     }

@@ -51,6 +51,13 @@ void ThrowIfUnreadable(const std::string& path) {
     }
 }
 
+const std::string& NameOf(const CFolderEntry& entry) {
+    return entry.name;
+}
+const std::string& NameOf(const std::string& name) {
+    return name;
+}
+
 bool IsKeyFolderName(const std::string& name) {
     return name.size() == 32 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
@@ -62,7 +69,9 @@ CMappingFile::~CMappingFile() = default;
 
 void CMappingFile::ReadFolder(const std::string& folder) {
     m_folder = folder;
-    for (const CFolderEntry& entry : ListFolderCached(folder)) {
+    m_rootListing = nullptr;
+    m_rootListing = &ListFolderCached(folder);
+    for (const CFolderEntry& entry : *m_rootListing) {
         if (entry.isDirectory || entry.isSpecial) {
             continue;
         }
@@ -134,35 +143,37 @@ void CMappingFile::ReadEquivGroups(CLineReader& reader) {
         }
         std::string name = Trim(line);
         m_equivGroup[name] = m_nextGroup;
-        m_equivMembers[m_nextGroup].push_back(std::move(name));
+        m_equivMembers.resize(static_cast<std::size_t>(m_nextGroup) + 1);
+        m_equivMembers.back().push_back(std::move(name));
     }
     if (inGroup) {
         ++m_nextGroup;  // a group left open by the end of its file must not run into the next file
     }
 }
 
-std::string CMappingFile::ResolveLink(const std::string& path, const std::string& root) const {
-    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(path);
+std::string CMappingFile::ResolveLink(const CTexFile& texFile, const std::string& root) const {
+    std::unique_ptr<CReadFile> file = texFile.folder ? texFile.folder->OpenRead(*texFile.name)
+                                                     : GetFileSystem().OpenRead(texFile.path);
     if (!file) {
-        ThrowIfUnreadable(path);
-        return path;
+        ThrowIfUnreadable(texFile.path);
+        return texFile.path;
     }
     // Most texture files are images: test the magic before reading a whole line.
     char magic[kLinkMagicSize];
     if (file->Read(magic, sizeof magic) != sizeof magic ||
         std::string(magic, sizeof magic) != kLinkMagic || !file->Seek(0)) {
-        return path;
+        return texFile.path;
     }
     CLineReader reader(std::move(file));
     std::string line;
     if (!reader.ReadLine(line) || !StartsWith(line, kLinkMagic)) {
-        return path;
+        return texFile.path;
     }
     return root + NativePackPath(Trim(std::string_view(line).substr(kLinkMagicSize)));
 }
 
-std::string CMappingFileCheck::ResolveLink(const std::string& path, const std::string&) const {
-    return path;
+std::string CMappingFileCheck::ResolveLink(const CTexFile& file, const std::string&) const {
+    return file.path;
 }
 
 std::string CMappingFile::KeyFromDigest(const Md5Digest& digest) {
@@ -206,16 +217,30 @@ std::string CMappingFile::GetPageFolder(const Md5Digest& digest) const {
     return folder;
 }
 
-const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(const std::string& folder) const {
-    auto cached = m_listings.find(folder);
-    if (cached == m_listings.end()) {
-        std::vector<CFolderEntry> entries;
-        if (!GetFileSystem().ListFolder(folder, entries)) {
-            ThrowIfUnreadable(folder);  // a missing folder lists as empty
-        }
-        cached = m_listings.emplace(folder, std::move(entries)).first;
+bool CMappingFile::IsPageFolderMissing(const std::string& key) const {
+    if (!m_rootListing || key.empty() || key == "." || key == ".." ||
+        key.find(kPathSeparator) != std::string::npos || m_folders.count(key) != 0) {
+        return false;
     }
-    return cached->second;
+    return !std::binary_search(
+        m_rootListing->begin(), m_rootListing->end(), key,
+        [](const auto& a, const auto& b) { return NameOf(a) < NameOf(b); });
+}
+
+const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
+    const std::string& folder, std::unique_ptr<CFolder>* open) const {
+    auto cached = m_listings.find(folder);
+    if (cached != m_listings.end()) {
+        return cached->second;
+    }
+    std::vector<CFolderEntry> entries;
+    std::unique_ptr<CFolder> opened = GetFileSystem().OpenFolder(folder, entries);
+    if (!opened) {
+        ThrowIfUnreadable(folder);  // a missing folder lists as empty
+    } else if (open) {
+        *open = std::move(opened);
+    }
+    return m_listings.emplace(folder, std::move(entries)).first->second;
 }
 
 bool CMappingFile::FindMemberFile(const std::string& member, std::string& path,
@@ -223,7 +248,7 @@ bool CMappingFile::FindMemberFile(const std::string& member, std::string& path,
     std::string page;
     std::string rect;
     SplitName(member, page, rect);
-    if (page.empty()) {
+    if (page.empty() || IsPageFolderMissing(page)) {
         return false;  // names no page, so no folder to look in
     }
     std::string folder;
@@ -248,43 +273,52 @@ bool CMappingFile::FindMemberFile(const std::string& member, std::string& path,
 }
 
 const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) const {
-    auto cached = m_lenders.find(group);
-    if (cached != m_lenders.end()) {
-        return cached->second;
+    const auto index = static_cast<std::size_t>(group);
+    if (index >= m_lenders.size()) {
+        m_lenders.resize(m_equivMembers.size());
     }
-    CGroupLenders lenders;
-    const auto members = m_equivMembers.find(group);
-    if (members != m_equivMembers.end()) {
-        for (const std::string& member : members->second) {
-            if (lenders.first.found && member == lenders.first.member) {
-                continue;
-            }
-            std::string path;
-            std::string root;
-            if (!FindMemberFile(member, path, root)) {
-                continue;
-            }
-            CLender& lender = lenders.first.found ? lenders.second : lenders.first;
-            lender.found = true;
-            lender.member = member;
-            lender.path = ResolveLink(path, root);
-            if (&lender == &lenders.second) {
-                break;
-            }
+    if (m_lenders[index]) {
+        return *m_lenders[index];
+    }
+    auto lenders = std::make_unique<CGroupLenders>();
+    for (const std::string& member : m_equivMembers[index]) {
+        if (lenders->first.found && member == lenders->first.member) {
+            continue;
+        }
+        std::string path;
+        std::string root;
+        if (!FindMemberFile(member, path, root)) {
+            continue;
+        }
+        CLender& lender = lenders->first.found ? lenders->second : lenders->first;
+        lender.found = true;
+        lender.member = member;
+        lender.path = ResolveLink(CTexFile(path), root);
+        if (&lender == &lenders->second) {
+            break;
         }
     }
-    return m_lenders.emplace(group, std::move(lenders)).first->second;
+    m_lenders[index] = std::move(lenders);
+    return *m_lenders[index];
 }
 
 std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const {
     std::vector<CTexEntry> result;
+    static const std::vector<CFolderEntry> kNoEntries;
+    const bool missing = IsPageFolderMissing(key);
     std::string root;
     std::string folder;
-    GetPagePaths(key, root, folder);
-    for (const CFolderEntry& entry : ListFolderCached(folder)) {
+    if (!missing) {
+        GetPagePaths(key, root, folder);
+    }
+    std::unique_ptr<CFolder> open;
+    for (const CFolderEntry& entry : missing ? kNoEntries : ListFolderCached(folder, &open)) {
         CBox box;
         if (!entry.isSpecial && ParseBoxName(entry.name, box)) {
-            result.push_back({box, ResolveLink(JoinPath(folder, entry.name), root)});
+            std::string path = JoinPath(folder, entry.name);
+            const CTexFile file =
+                open ? CTexFile(std::move(path), *open, entry.name) : CTexFile(std::move(path));
+            result.push_back({box, ResolveLink(file, root)});
         }
     }
 

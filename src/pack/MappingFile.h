@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <unordered_map>
@@ -22,6 +23,18 @@ class CLineReader;
 struct CTexEntry {
     CBox box;
     std::string path;
+};
+
+// A texture file as the model meets it: its path and, when its folder is held open while the
+// folder is worked through, that folder and the file's name in it.
+struct CTexFile {
+    CTexFile(std::string filePath) : path(std::move(filePath)) {}  // NOLINT: a path is a file
+    CTexFile(std::string filePath, CFolder& openFolder, const std::string& nameInFolder)
+        : path(std::move(filePath)), folder(&openFolder), name(&nameInFolder) {}
+
+    std::string path;
+    CFolder* folder = nullptr;
+    const std::string* name = nullptr;
 };
 
 // A mapping file whose "ROOT:" or "BASE:" value is empty. The text names the file, e.g.
@@ -42,7 +55,8 @@ public:
 
 // Folder listings, and the file each equivalence group lends, are cached: a folder is listed
 // once, at its first use, and that listing serves the model for the rest of its life (a folder
-// missing then stays empty); files added or removed later are not seen. This is safe for the
+// missing then stays empty); files added or removed later are not seen. A page folder directly
+// in the pack folder that the pack folder's listing lacks is missing without being looked for. This is safe for the
 // capture, which reads its root once and looks every page up before it writes any region
 // bitmap: its downloads add only page folders and "Complete.bmp", which is no texture file and
 // no file of an entry written in the rectangle notation.
@@ -61,7 +75,7 @@ public:
 
     // The image a texture file stands for: root + the target of a "TLNK:" link file, else
     // the path itself. Throws CUnreadablePackError when the file exists but cannot be read.
-    virtual std::string ResolveLink(const std::string& path, const std::string& root) const;
+    virtual std::string ResolveLink(const CTexFile& file, const std::string& root) const;
 
     // 32 upper-case hexadecimal digits, two per digest byte in digest order.
     static std::string KeyFromDigest(const Md5Digest& digest);
@@ -97,7 +111,7 @@ protected:
     std::unordered_map<std::string, std::string> m_roots;
     std::unordered_map<std::string, std::string> m_folders;
     std::map<std::string, int> m_equivGroup;
-    std::map<int, std::vector<std::string>> m_equivMembers;
+    std::vector<std::vector<std::string>> m_equivMembers;  // by group number
 
 private:
     // A group member whose page folder holds a file for the member's rectangle.
@@ -113,22 +127,30 @@ private:
         CLender second;
     };
 
-    // Throws CUnreadablePackError for a folder that exists but cannot be listed.
-    const std::vector<CFolderEntry>& ListFolderCached(const std::string& folder) const;
+    // The listing of folder, made at its first use. When it is made now and open is given, the
+    // folder stays open in *open for reading its files. Throws CUnreadablePackError for a folder
+    // that exists but cannot be listed.
+    const std::vector<CFolderEntry>& ListFolderCached(const std::string& folder,
+                                                      std::unique_ptr<CFolder>* open = nullptr) const;
     const CGroupLenders& GetGroupLenders(int group) const;
+    // True when the page has no mapping entry and the pack folder's listing lacks its folder.
+    bool IsPageFolderMissing(const std::string& key) const;
     // The first name in the member's page folder that is its rectangle text, alone or
     // followed by "." and anything; false when there is none.
     bool FindMemberFile(const std::string& member, std::string& path, std::string& root) const;
 
     int m_nextGroup = 0;
+    // Group number to its lenders, once looked for.
+    mutable std::vector<std::unique_ptr<CGroupLenders>> m_lenders;
+    // The listing of m_folder once read.
+    const std::vector<CFolderEntry>* m_rootListing = nullptr;
     mutable std::unordered_map<std::string, std::vector<CFolderEntry>> m_listings;
-    mutable std::unordered_map<int, CGroupLenders> m_lenders;
 };
 
 class CMappingFileCheck : public CMappingFile {
 public:
     // The path unchanged: a link is reported as the link file itself.
-    std::string ResolveLink(const std::string& path, const std::string& root) const override;
+    std::string ResolveLink(const CTexFile& file, const std::string& root) const override;
 };
 
 }  // namespace ostrake

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
@@ -429,19 +430,103 @@ private:
     bool m_committed = false;
 };
 
+// Opens a file below folder (a descriptor, or AT_FDCWD) for reading; null unless it is a
+// regular file. Without blocking: a FIFO opens at once and is then refused.
+std::unique_ptr<CReadFile> OpenReadAt(int folder, const std::string& path) {
+    CFd fd(openat(folder, path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    struct stat info {};
+    if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0) {
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
+        return nullptr;
+    }
+    return std::make_unique<CFdReadFile>(fd.Release(), static_cast<std::int64_t>(info.st_size));
+}
+
+int OpenFolderAt(const std::string& path) {
+    return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+}
+
+// The entries of an open folder (a descriptor that may be -1), sorted byte-wise by name,
+// without "." and "..". Read straight from the kernel's records: the directory stream of the C
+// library would first look the folder up once more. A link, or an entry of a type the file
+// system does not record, is looked at through the folder.
+bool ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
+    entries.clear();
+    if (folder < 0) {
+        return false;
+    }
+    alignas(8) char records[32 * 1024];
+    while (true) {
+        const ssize_t got = getdents64(folder, records, sizeof records);
+        if (got < 0) {
+            entries.clear();
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        for (std::size_t offset = 0; offset < static_cast<std::size_t>(got);) {
+            const char* record = records + offset;
+            unsigned short length = 0;
+            std::memcpy(&length, record + offsetof(dirent64, d_reclen), sizeof length);
+            unsigned char type = static_cast<unsigned char>(record[offsetof(dirent64, d_type)]);
+            const char* name = record + offsetof(dirent64, d_name);
+            offset += length;
+            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
+                continue;
+            }
+            if (type == DT_UNKNOWN || type == DT_LNK) {
+                struct stat info {};
+                type = fstatat(folder, name, &info, 0) != 0 ? DT_UNKNOWN
+                       : S_ISDIR(info.st_mode)               ? DT_DIR
+                       : S_ISREG(info.st_mode)               ? DT_REG
+                                                             : DT_FIFO;
+            }
+            CFolderEntry entry;
+            entry.name = name;
+            entry.isDirectory = type == DT_DIR;
+            entry.isSpecial =
+                type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK;
+            entries.push_back(std::move(entry));
+        }
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const CFolderEntry& a, const CFolderEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+class CPosixFolder : public CFolder {
+public:
+    explicit CPosixFolder(int fd) : m_fd(fd) {}
+    std::unique_ptr<CReadFile> OpenRead(const std::string& name) override {
+        return OpenReadAt(m_fd.Get(), name);
+    }
+
+private:
+    CFd m_fd;
+};
+
+// A folder of a file system that has no descriptors: its files are opened by path.
+class CPathFolder : public CFolder {
+public:
+    CPathFolder(CFileSystem& fileSystem, std::string path)
+        : m_fileSystem(fileSystem), m_path(std::move(path)) {}
+    std::unique_ptr<CReadFile> OpenRead(const std::string& name) override {
+        return m_fileSystem.OpenRead(JoinPath(m_path, name));
+    }
+
+private:
+    CFileSystem& m_fileSystem;
+    std::string m_path;
+};
+
 class CPosixFileSystem : public CFileSystem {
 public:
     std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
-        CFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        struct stat info {};
-        if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0) {
-            return nullptr;
-        }
-        if (!S_ISREG(info.st_mode)) {
-            errno = S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
-            return nullptr;
-        }
-        return std::make_unique<CFdReadFile>(fd.Release(), static_cast<std::int64_t>(info.st_size));
+        return OpenReadAt(AT_FDCWD, path);
     }
 
     std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
@@ -525,34 +610,17 @@ public:
     }
 
     bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
-        entries.clear();
-        std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), &closedir);
-        if (!dir) {
-            return false;
+        const CFd fd(OpenFolderAt(path));
+        return ListOpenFolder(fd.Get(), entries);
+    }
+
+    std::unique_ptr<CFolder> OpenFolder(const std::string& path,
+                                        std::vector<CFolderEntry>& entries) override {
+        CFd fd(OpenFolderAt(path));
+        if (!ListOpenFolder(fd.Get(), entries)) {
+            return nullptr;
         }
-        while (const dirent* item = readdir(dir.get())) {
-            const char* name = item->d_name;
-            if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) {
-                continue;
-            }
-            CFolderEntry entry;
-            entry.name = name;
-            unsigned char type = item->d_type;
-            if (type == DT_UNKNOWN || type == DT_LNK) {
-                struct stat info {};
-                type = fstatat(dirfd(dir.get()), name, &info, 0) != 0 ? DT_UNKNOWN
-                       : S_ISDIR(info.st_mode)                        ? DT_DIR
-                       : S_ISREG(info.st_mode)                        ? DT_REG
-                                                                      : DT_FIFO;
-            }
-            entry.isDirectory = type == DT_DIR;
-            entry.isSpecial =
-                type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK;
-            entries.push_back(std::move(entry));
-        }
-        std::sort(entries.begin(), entries.end(),
-                  [](const CFolderEntry& a, const CFolderEntry& b) { return a.name < b.name; });
-        return true;
+        return std::make_unique<CPosixFolder>(fd.Release());
     }
 
     bool IsSameFile(const std::string& a, const std::string& b) override {
@@ -573,8 +641,8 @@ public:
             return errno == ENOENT || errno == ENOTDIR ? "" : std::strerror(errno);
         }
         if (S_ISDIR(info.st_mode)) {
-            std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(path.c_str()), &closedir);
-            return dir ? "" : std::strerror(errno);
+            const CFd folder(OpenFolderAt(path));
+            return folder.IsOpen() ? "" : std::strerror(errno);
         }
         if (S_ISREG(info.st_mode)) {
             CFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
@@ -601,6 +669,14 @@ std::unique_ptr<CPendingFile> CFileSystem::OpenPending(const std::string& path, 
         return nullptr;
     }
     return std::make_unique<CComposedPendingFile>(*this, path, temporary, std::move(file));
+}
+
+std::unique_ptr<CFolder> CFileSystem::OpenFolder(const std::string& path,
+                                                std::vector<CFolderEntry>& entries) {
+    if (!ListFolder(path, entries)) {
+        return nullptr;
+    }
+    return std::make_unique<CPathFolder>(*this, path);
 }
 
 std::string CFileSystem::UnreadableReason(const std::string&) {

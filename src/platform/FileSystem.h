@@ -59,6 +59,15 @@ struct CFolderEntry {
     bool isSpecial = false;
 };
 
+// A folder held open while its files are worked through: each is opened by its name relative to
+// the folder, without the folder's path being looked up again.
+class CFolder {
+public:
+    virtual ~CFolder() = default;
+    // As CFileSystem::OpenRead of the file of this name in the folder.
+    virtual std::unique_ptr<CReadFile> OpenRead(const std::string& name) = 0;
+};
+
 class CFileSystem {
 public:
     virtual ~CFileSystem() = default;
@@ -84,6 +93,11 @@ public:
     // The entries of a folder, without "." and "..", sorted byte-wise by name. False (and no
     // entries) when the folder cannot be listed.
     virtual bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) = 0;
+    // Lists path as ListFolder does and keeps it open for reading its files by name. Null (and
+    // no entries) when it cannot be listed. The default lists with ListFolder and opens each
+    // file with OpenRead of its path.
+    virtual std::unique_ptr<CFolder> OpenFolder(const std::string& path,
+                                                std::vector<CFolderEntry>& entries);
     // True when both paths name one existing file or folder (through links, "." and other
     // spellings of the same path); false when they differ or either does not exist. The
     // default compares the texts, for file systems without other names of one file.

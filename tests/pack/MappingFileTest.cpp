@@ -270,7 +270,7 @@ TEST(MappingFileTest, LinksResolveAgainstTheRootOnlyUnderTheListModel) {
         EXPECT_EQ(CMappingFile().ResolveLink(path, "R/"), c.isLink ? target : path) << c.name;
         EXPECT_EQ(CMappingFileCheck().ResolveLink(path, "R/"), path) << c.name;
     }
-    EXPECT_EQ(CMappingFile().ResolveLink("/no/such/file", "R/"), "/no/such/file");
+    EXPECT_EQ(CMappingFile().ResolveLink(std::string("/no/such/file"), "R/"), "/no/such/file");
 }
 
 using PackSetup = void (*)(CPackBuilder&);
@@ -543,7 +543,8 @@ TEST(MappingFileTest, EachFolderIsListedOnceWhateverTheLookups) {
     }
     mapping.FindTextures(kB);
     EXPECT_EQ(borrowed, 41u);
-    EXPECT_EQ(counting.m_listings.size(), 22u);  // the pack, B and the 20 other pages
+    // The pack and B: the 20 other pages have no folder, which the pack's listing shows.
+    EXPECT_EQ(counting.m_listings.size(), 2u);
     for (const auto& listing : counting.m_listings) {
         EXPECT_EQ(listing.second, 1) << listing.first;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "support/TestFiles.h"
@@ -32,6 +33,45 @@ TEST(FileSystemTest, MissingFolderCannotBeListed) {
     std::vector<CFolderEntry> entries{{"stale", false}};
     EXPECT_FALSE(GetFileSystem().ListFolder(dir / "missing", entries));
     EXPECT_TRUE(entries.empty());
+}
+
+TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
+    test::CTempDir dir;
+    // Enough long names that the listing takes several reads of the kernel's records.
+    const std::string page = dir / "page";
+    std::vector<std::string> expected;
+    for (int i = 0; i < 1500; ++i) {
+        const std::string name = "(" + std::to_string(i) + "--" + std::string(40, 'x') + ").png";
+        test::WriteBytes(page + "/" + name, std::to_string(i));
+        expected.push_back(name);
+    }
+    ASSERT_EQ(mkfifo((page + "/fifo").c_str(), 0600), 0);
+    ASSERT_TRUE(GetFileSystem().CreateFolder(page + "/sub"));
+    expected.insert(expected.end(), {"fifo", "sub"});
+    std::sort(expected.begin(), expected.end());
+
+    std::vector<CFolderEntry> entries;
+    std::unique_ptr<CFolder> folder = GetFileSystem().OpenFolder(page, entries);
+    ASSERT_NE(folder, nullptr);
+    std::vector<std::string> names;
+    for (const CFolderEntry& entry : entries) {
+        names.push_back(entry.name);
+    }
+    EXPECT_EQ(names, expected);
+
+    // The folder is held, not its path: a move does not lose it.
+    std::filesystem::rename(page, dir / "moved");
+    std::unique_ptr<CReadFile> file = folder->OpenRead(expected[0]);
+    ASSERT_NE(file, nullptr);
+    char bytes[8] = {};
+    EXPECT_EQ(file->Read(bytes, sizeof bytes), 1u);
+    EXPECT_EQ(bytes[0], '0');
+    EXPECT_EQ(folder->OpenRead("fifo"), nullptr);
+    EXPECT_EQ(folder->OpenRead("sub"), nullptr);
+    EXPECT_EQ(folder->OpenRead("missing"), nullptr);
+    EXPECT_EQ(GetFileSystem().OpenFolder(page, entries), nullptr);
+    EXPECT_TRUE(entries.empty());
+    EXPECT_EQ(GetFileSystem().OpenFolder(dir / ("moved/" + expected[0]), entries), nullptr);
 }
 
 TEST(FileSystemTest, CreatesOneFolderLevelOnly) {
