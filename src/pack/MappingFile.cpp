@@ -222,9 +222,8 @@ bool CMappingFile::IsPageFolderMissing(const std::string& key) const {
         key.find(kPathSeparator) != std::string::npos || m_folders.count(key) != 0) {
         return false;
     }
-    return !std::binary_search(
-        m_rootListing->begin(), m_rootListing->end(), key,
-        [](const auto& a, const auto& b) { return NameOf(a) < NameOf(b); });
+    return !std::binary_search(m_rootListing->begin(), m_rootListing->end(), key,
+                               [](const auto& a, const auto& b) { return NameOf(a) < NameOf(b); });
 }
 
 const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(

@@ -56,10 +56,10 @@ public:
 // Folder listings, and the file each equivalence group lends, are cached: a folder is listed
 // once, at its first use, and that listing serves the model for the rest of its life (a folder
 // missing then stays empty); files added or removed later are not seen. A page folder directly
-// in the pack folder that the pack folder's listing lacks is missing without being looked for. This is safe for the
-// capture, which reads its root once and looks every page up before it writes any region
-// bitmap: its downloads add only page folders and "Complete.bmp", which is no texture file and
-// no file of an entry written in the rectangle notation.
+// in the pack folder that the pack folder's listing lacks is missing without being looked for. This
+// is safe for the capture, which reads its root once and looks every page up before it writes any
+// region bitmap: its downloads add only page folders and "Complete.bmp", which is no texture file
+// and no file of an entry written in the rectangle notation.
 class CMappingFile {
 public:
     CMappingFile();
@@ -130,8 +130,8 @@ private:
     // The listing of folder, made at its first use. When it is made now and open is given, the
     // folder stays open in *open for reading its files. Throws CUnreadablePackError for a folder
     // that exists but cannot be listed.
-    const std::vector<CFolderEntry>& ListFolderCached(const std::string& folder,
-                                                      std::unique_ptr<CFolder>* open = nullptr) const;
+    const std::vector<CFolderEntry>& ListFolderCached(
+        const std::string& folder, std::unique_ptr<CFolder>* open = nullptr) const;
     const CGroupLenders& GetGroupLenders(int group) const;
     // True when the page has no mapping entry and the pack folder's listing lacks its folder.
     bool IsPageFolderMissing(const std::string& key) const;

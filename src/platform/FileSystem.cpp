@@ -8,9 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstddef>
 #include <atomic>
 #include <cerrno>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -481,9 +481,9 @@ bool ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
             if (type == DT_UNKNOWN || type == DT_LNK) {
                 struct stat info {};
                 type = fstatat(folder, name, &info, 0) != 0 ? DT_UNKNOWN
-                       : S_ISDIR(info.st_mode)               ? DT_DIR
-                       : S_ISREG(info.st_mode)               ? DT_REG
-                                                             : DT_FIFO;
+                       : S_ISDIR(info.st_mode)              ? DT_DIR
+                       : S_ISREG(info.st_mode)              ? DT_REG
+                                                            : DT_FIFO;
             }
             CFolderEntry entry;
             entry.name = name;
@@ -672,7 +672,7 @@ std::unique_ptr<CPendingFile> CFileSystem::OpenPending(const std::string& path, 
 }
 
 std::unique_ptr<CFolder> CFileSystem::OpenFolder(const std::string& path,
-                                                std::vector<CFolderEntry>& entries) {
+                                                 std::vector<CFolderEntry>& entries) {
     if (!ListFolder(path, entries)) {
         return nullptr;
     }
