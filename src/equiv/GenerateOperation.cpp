@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,35 +33,87 @@ std::string RemoveExtension(const std::string& name) {
     return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
-// The content key of an image: the MD5 of its pixels, bottom row first, each pixel as four
-// little-endian bytes (blue, green, red, alpha). Fed a row at a time; the digest is the same
-// as that of four bytes at a time. An image without pixels gives the key of empty input.
-std::string DigestImage(CImage& image) {
-    CMd5 md5;
+// Calls piece(pixels, count) for the image's pixels, bottom row first, in pieces of at most
+// kPiecePixels.
+template <typename Piece>
+void ForEachPixelPiece(CImage& image, Piece piece) {
     const std::int32_t width = image.GetWidth();
     const std::int32_t height = image.GetHeight();
-    if (width > 0 && height > 0) {
-        const std::int32_t piece = std::min(width, kPiecePixels);
-        std::vector<std::uint32_t> pixels(static_cast<std::size_t>(piece));
-        std::vector<std::uint8_t> bytes(pixels.size() * 4);
-        for (std::int32_t y = 0; y < height; ++y) {
-            for (std::int32_t x = 0; x < width; x += piece) {
-                const std::int32_t count = std::min(piece, width - x);
-                image.GetPixels(x, y, count, pixels.data());
-                std::uint8_t* out = bytes.data();
-                for (std::int32_t k = 0; k < count; ++k, out += 4) {
-                    const std::uint32_t pixel = pixels[static_cast<std::size_t>(k)];
-                    out[0] = static_cast<std::uint8_t>(pixel);
-                    out[1] = static_cast<std::uint8_t>(pixel >> 8);
-                    out[2] = static_cast<std::uint8_t>(pixel >> 16);
-                    out[3] = static_cast<std::uint8_t>(pixel >> 24);
-                }
-                md5.Update(bytes.data(), static_cast<std::size_t>(count) * 4);
-            }
+    if (width <= 0 || height <= 0) {
+        return;
+    }
+    const std::int32_t size = std::min(width, kPiecePixels);
+    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size));
+    for (std::int32_t y = 0; y < height; ++y) {
+        for (std::int32_t x = 0; x < width; x += size) {
+            const std::int32_t count = std::min(size, width - x);
+            image.GetPixels(x, y, count, pixels.data());
+            piece(pixels.data(), static_cast<std::size_t>(count));
         }
     }
+}
+
+// The content key of an image: the MD5 of its pixels, bottom row first, each pixel as four
+// little-endian bytes (blue, green, red, alpha). An image without pixels gives the key of empty
+// input. Groups are written in the order of their keys.
+std::string DigestImage(CImage& image) {
+    CMd5 md5;
+    std::vector<std::uint8_t> bytes;
+    ForEachPixelPiece(image, [&](const std::uint32_t* pixels, std::size_t count) {
+        bytes.resize(count * 4);
+        std::uint8_t* out = bytes.data();
+        for (std::size_t k = 0; k < count; ++k, out += 4) {
+            out[0] = static_cast<std::uint8_t>(pixels[k]);
+            out[1] = static_cast<std::uint8_t>(pixels[k] >> 8);
+            out[2] = static_cast<std::uint8_t>(pixels[k] >> 16);
+            out[3] = static_cast<std::uint8_t>(pixels[k] >> 24);
+        }
+        md5.Update(bytes.data(), bytes.size());
+    });
     return CMappingFile::KeyFromDigest(md5.Final());
 }
+
+// A quick hash of the same pixel sequence, whatever the image's shape: images with equal
+// content keys have equal hashes, so only an image whose hash was met before needs its key.
+std::uint64_t HashPixels(CImage& image) {
+    std::uint64_t hash = 0;
+    const auto mix = [&hash](std::uint64_t value) {
+        hash = (hash ^ value) * 0x9E3779B97F4A7C15u;
+        hash ^= hash >> 29;
+    };
+    // Two pixels a step, the odd one of a piece carried to the next.
+    bool held = false;
+    std::uint32_t heldPixel = 0;
+    ForEachPixelPiece(image, [&](const std::uint32_t* pixels, std::size_t count) {
+        std::size_t k = 0;
+        if (held && count > 0) {
+            mix(std::uint64_t{heldPixel} << 32 | pixels[k++]);
+            held = false;
+        }
+        for (; k + 1 < count; k += 2) {
+            mix(std::uint64_t{pixels[k]} << 32 | pixels[k + 1]);
+        }
+        if (k < count) {
+            held = true;
+            heldPixel = pixels[k];
+        }
+    });
+    if (held) {
+        mix(heldPixel);
+    }
+    mix(static_cast<std::uint64_t>(image.GetWidth()) *
+        static_cast<std::uint64_t>(image.GetHeight()));
+    return hash;
+}
+
+// The regions showing one content, in the order met. The content key is made only when a second
+// image of the same quick hash is met: most regions are unique and never need it.
+struct CContent {
+    std::string key;        // empty until made
+    std::string firstPath;  // the first image, read again to make its key
+    std::vector<std::string> entries;
+    bool lost = false;  // the first image could not be read again: it matches nothing
+};
 
 // Whether a folder name is a page key, as the page folders that Capture writes are named.
 bool IsPageKeyName(const std::string& name) {
@@ -139,8 +191,33 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
         }
         return !message.empty();
     };
-    // Content key to the entries of the regions showing those pixels, in the order met.
-    std::map<std::string, std::vector<std::string>> contents;
+    std::vector<CContent> contents;
+    std::unordered_multimap<std::uint64_t, std::size_t> byHash;  // quick hash -> content
+    // The content that an image of this path and quick hash shows; made when new.
+    const auto contentOf = [&](CImage& image, const std::string& path) -> CContent& {
+        const std::uint64_t hash = HashPixels(image);
+        const auto range = byHash.equal_range(hash);
+        if (range.first == range.second) {
+            byHash.emplace(hash, contents.size());
+            return contents.emplace_back(CContent{"", path, {}, false});
+        }
+        const std::string key = DigestImage(image);
+        for (auto it = range.first; it != range.second; ++it) {
+            CContent& content = contents[it->second];
+            if (content.key.empty() && !content.lost) {
+                const std::unique_ptr<CImage> first = ReadImage(content.firstPath);
+                content.lost = !first;
+                if (first) {
+                    content.key = DigestImage(*first);
+                }
+            }
+            if (content.key == key) {
+                return content;
+            }
+        }
+        byHash.emplace(hash, contents.size());
+        return contents.emplace_back(CContent{key, path, {}, false});
+    };
     std::vector<CFolderEntry> files;
     for (std::size_t done = 0; done < pages.size(); ++done) {
         const std::string& page = pages[done];
@@ -166,20 +243,17 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
                 continue;
             }
             // Only one image is open at a time; files that are not images are skipped.
-            std::string key;
-            {
-                std::unique_ptr<CImage> image = ReadImage(folder->OpenRead(file.name));
-                if (!image) {
-                    if (unreadable(JoinPath(pageFolder, file.name))) {
-                        return OperationStatus::Failed;
-                    }
-                    continue;
+            const std::string path = JoinPath(pageFolder, file.name);
+            const std::unique_ptr<CImage> image = ReadImage(folder->OpenRead(file.name));
+            if (!image) {
+                if (unreadable(path)) {
+                    return OperationStatus::Failed;
                 }
-                key = DigestImage(*image);
+                continue;
             }
             // Entries keep the backslash on every platform: equivalence files travel.
             pageEntries.insert(entry);
-            contents[key].push_back(std::move(entry));
+            contentOf(*image, path).entries.push_back(std::move(entry));
         }
         ui.ReportProgress("Generating", done + 1, pages.size());
         if (ui.IsCancelled()) {
@@ -192,17 +266,23 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
         ui.ShowMessage("File generation failed: no output file chosen", MessageKind::Failure);
         return OperationStatus::Cancelled;
     }
-    std::vector<const std::vector<std::string>*> groups;
-    groups.reserve(contents.size());
-    std::size_t groupCount = 0;
+    // Groups in the order of their content keys; an image alone needs none.
+    std::vector<const CContent*> shared;
     std::size_t regionCount = 0;
-    for (const auto& content : contents) {
-        groups.push_back(&content.second);
-        if (content.second.size() >= 2) {
-            ++groupCount;
-            regionCount += content.second.size();
+    for (const CContent& content : contents) {
+        if (content.entries.size() >= 2) {
+            shared.push_back(&content);
+            regionCount += content.entries.size();
         }
     }
+    std::sort(shared.begin(), shared.end(),
+              [](const CContent* a, const CContent* b) { return a->key < b->key; });
+    std::vector<const std::vector<std::string>*> groups;
+    groups.reserve(shared.size());
+    for (const CContent* content : shared) {
+        groups.push_back(&content->entries);
+    }
+    const std::size_t groupCount = groups.size();
     if (ui.IsCancelled()) {
         return EndCancelled(ui);
     }

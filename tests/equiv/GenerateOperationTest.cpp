@@ -156,8 +156,11 @@ TEST(GenerateOperationTest, OnlyRegionFilesAreReadAndThePromptFollowsTheScan) {
         "read " + kPage1 + "/(0--2)(0--2).bmp",
         "read " + kPage1 + "/(2--4)(0--2).bmp",
         "read " + kPage1 + "/(4--6)(0--2).bmp",
+        // The first image of content met again is read once more, for its content key.
+        "read " + kPage1 + "/(0--2)(0--2).bmp",
         "Generating 1/2",
         "read " + kPage2 + "/(0--2)(0--2).bmp",
+        "read " + kPage1 + "/(2--4)(0--2).bmp",
         "read " + kPage2 + "/(8--10)(0--2).bmp",
         "Generating 2/2",
         "prompt equiv.txt",
