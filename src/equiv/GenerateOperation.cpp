@@ -223,7 +223,7 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
         const std::string& page = pages[done];
         const std::string pageFolder = JoinPath(captureRoot, page);
         // Held open: every region file is opened by its name in it.
-        const std::unique_ptr<CFolder> folder = fileSystem.OpenFolder(pageFolder, files);
+        const std::unique_ptr<CFolder> folder = fileSystem.OpenFolder(pageFolder, &files);
         if (!folder && unreadable(pageFolder)) {
             return OperationStatus::Failed;
         }

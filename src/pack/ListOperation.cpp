@@ -1,7 +1,7 @@
 #include "pack/ListOperation.h"
 
+#include <algorithm>
 #include <memory>
-#include <set>
 #include <vector>
 
 #include "pack/MappingFile.h"
@@ -51,7 +51,7 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
         return log.OpenFailure();
     }
     CListedMappingFile mapping(log);
-    std::set<std::string> lines;
+    std::vector<std::string> lines;  // sorted and made unique once complete
     std::vector<std::string> keys;
     try {
         mapping.ReadFolder(texturesFolder);
@@ -63,8 +63,12 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
             }
             for (const CTexEntry& entry : mapping.FindTextures(keys[i])) {
                 log.NotePackFile(entry.path);
-                lines.insert(keys[i] + entry.box.Text() + " \"" +
-                             PackRelativePath(entry.path, texturesFolder) + "\"");
+                std::string line = keys[i];
+                line += entry.box.Text();
+                line += " \"";
+                line += PackRelativePath(entry.path, texturesFolder);
+                line += '"';
+                lines.push_back(std::move(line));
             }
         }
     } catch (const CInvalidMappingError& error) {
@@ -77,6 +81,8 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
         return OperationStatus::Failed;
     }
 
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     std::string text = "Textures defined in " + texturesFolder + "\n\n";
     for (const std::string& line : lines) {
         text += line;

@@ -233,7 +233,7 @@ const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
         return cached->second;
     }
     std::vector<CFolderEntry> entries;
-    std::unique_ptr<CFolder> opened = GetFileSystem().OpenFolder(folder, entries);
+    std::unique_ptr<CFolder> opened = GetFileSystem().OpenFolder(folder, &entries);
     if (!opened) {
         ThrowIfUnreadable(folder);  // a missing folder lists as empty
     } else if (open) {
@@ -311,7 +311,12 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
         GetPagePaths(key, root, folder);
     }
     std::unique_ptr<CFolder> open;
-    for (const CFolderEntry& entry : missing ? kNoEntries : ListFolderCached(folder, &open)) {
+    const std::vector<CFolderEntry>& entries =
+        missing ? kNoEntries : ListFolderCached(folder, &open);
+    if (!open && !entries.empty()) {
+        open = GetFileSystem().OpenFolder(folder, nullptr);  // listed earlier, for a group
+    }
+    for (const CFolderEntry& entry : entries) {
         CBox box;
         if (!entry.isSpecial && ParseBoxName(entry.name, box)) {
             std::string path = JoinPath(folder, entry.name);

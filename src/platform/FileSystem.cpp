@@ -615,9 +615,9 @@ public:
     }
 
     std::unique_ptr<CFolder> OpenFolder(const std::string& path,
-                                        std::vector<CFolderEntry>& entries) override {
+                                        std::vector<CFolderEntry>* entries) override {
         CFd fd(OpenFolderAt(path));
-        if (!ListOpenFolder(fd.Get(), entries)) {
+        if (entries ? !ListOpenFolder(fd.Get(), *entries) : !fd.IsOpen()) {
             return nullptr;
         }
         return std::make_unique<CPosixFolder>(fd.Release());
@@ -672,8 +672,8 @@ std::unique_ptr<CPendingFile> CFileSystem::OpenPending(const std::string& path, 
 }
 
 std::unique_ptr<CFolder> CFileSystem::OpenFolder(const std::string& path,
-                                                 std::vector<CFolderEntry>& entries) {
-    if (!ListFolder(path, entries)) {
+                                                 std::vector<CFolderEntry>* entries) {
+    if (entries && !ListFolder(path, *entries)) {
         return nullptr;
     }
     return std::make_unique<CPathFolder>(*this, path);

@@ -93,11 +93,11 @@ public:
     // The entries of a folder, without "." and "..", sorted byte-wise by name. False (and no
     // entries) when the folder cannot be listed.
     virtual bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) = 0;
-    // Lists path as ListFolder does and keeps it open for reading its files by name. Null (and
-    // no entries) when it cannot be listed. The default lists with ListFolder and opens each
-    // file with OpenRead of its path.
+    // Opens path as a folder held open for reading its files by name and, when entries is given,
+    // lists it there as ListFolder does. Null (and no entries) when it cannot be opened or
+    // listed. The default lists with ListFolder and opens each file with OpenRead of its path.
     virtual std::unique_ptr<CFolder> OpenFolder(const std::string& path,
-                                                std::vector<CFolderEntry>& entries);
+                                                std::vector<CFolderEntry>* entries);
     // True when both paths name one existing file or folder (through links, "." and other
     // spellings of the same path); false when they differ or either does not exist. The
     // default compares the texts, for file systems without other names of one file.

@@ -1,12 +1,28 @@
 #include "platform/LineReader.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace ostrake {
 
+namespace {
+
+constexpr std::size_t kBufferSize = 64 * 1024;
+
+// Room for the rest of a small file and its end in one read, else a fixed buffer: many files
+// read this way (link files) are a line long.
+std::size_t BufferSize(const CReadFile* file) {
+    const std::int64_t rest = file ? file->Size() - file->Tell() : -1;
+    return rest >= 0 && rest < static_cast<std::int64_t>(kBufferSize)
+               ? static_cast<std::size_t>(rest) + 1
+               : kBufferSize;
+}
+
+}  // namespace
+
 CLineReader::CLineReader(std::unique_ptr<CReadFile> file)
-    : m_file(std::move(file)), m_buffer(64 * 1024), m_eof(!m_file) {}
+    : m_file(std::move(file)), m_buffer(BufferSize(m_file.get())), m_eof(!m_file) {}
 
 std::unique_ptr<CLineReader> CLineReader::Open(const std::string& path) {
     std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(path);

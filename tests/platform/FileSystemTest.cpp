@@ -51,7 +51,7 @@ TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
     std::sort(expected.begin(), expected.end());
 
     std::vector<CFolderEntry> entries;
-    std::unique_ptr<CFolder> folder = GetFileSystem().OpenFolder(page, entries);
+    std::unique_ptr<CFolder> folder = GetFileSystem().OpenFolder(page, &entries);
     ASSERT_NE(folder, nullptr);
     std::vector<std::string> names;
     for (const CFolderEntry& entry : entries) {
@@ -69,9 +69,11 @@ TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
     EXPECT_EQ(folder->OpenRead("fifo"), nullptr);
     EXPECT_EQ(folder->OpenRead("sub"), nullptr);
     EXPECT_EQ(folder->OpenRead("missing"), nullptr);
-    EXPECT_EQ(GetFileSystem().OpenFolder(page, entries), nullptr);
+    EXPECT_EQ(GetFileSystem().OpenFolder(page, &entries), nullptr);
     EXPECT_TRUE(entries.empty());
-    EXPECT_EQ(GetFileSystem().OpenFolder(dir / ("moved/" + expected[0]), entries), nullptr);
+    EXPECT_EQ(GetFileSystem().OpenFolder(dir / ("moved/" + expected[0]), &entries), nullptr);
+    EXPECT_EQ(GetFileSystem().OpenFolder(page, nullptr), nullptr);
+    EXPECT_NE(GetFileSystem().OpenFolder(dir / "moved", nullptr), nullptr);
 }
 
 TEST(FileSystemTest, CreatesOneFolderLevelOnly) {
