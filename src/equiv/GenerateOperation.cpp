@@ -244,7 +244,7 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
             }
             // Only one image is open at a time; files that are not images are skipped.
             const std::string path = JoinPath(pageFolder, file.name);
-            const std::unique_ptr<CImage> image = ReadImage(folder->OpenRead(file.name));
+            const std::unique_ptr<CImage> image = ReadImage(folder->OpenRead(file));
             if (!image) {
                 if (unreadable(path)) {
                     return OperationStatus::Failed;

@@ -141,10 +141,9 @@ void CMappingFile::ReadEquivGroups(CLineReader& reader) {
             ++m_nextGroup;
             continue;
         }
-        std::string name = Trim(line);
-        m_equivGroup[name] = m_nextGroup;
+        const auto entry = m_equivGroup.insert_or_assign(Trim(line), m_nextGroup).first;
         m_equivMembers.resize(static_cast<std::size_t>(m_nextGroup) + 1);
-        m_equivMembers.back().push_back(std::move(name));
+        m_equivMembers.back().push_back(&entry->first);
     }
     if (inGroup) {
         ++m_nextGroup;  // a group left open by the end of its file must not run into the next file
@@ -152,7 +151,7 @@ void CMappingFile::ReadEquivGroups(CLineReader& reader) {
 }
 
 std::string CMappingFile::ResolveLink(const CTexFile& texFile, const std::string& root) const {
-    std::unique_ptr<CReadFile> file = texFile.folder ? texFile.folder->OpenRead(*texFile.name)
+    std::unique_ptr<CReadFile> file = texFile.folder ? texFile.folder->OpenRead(*texFile.entry)
                                                      : GetFileSystem().OpenRead(texFile.path);
     if (!file) {
         ThrowIfUnreadable(texFile.path);
@@ -280,7 +279,8 @@ const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) cons
         return *m_lenders[index];
     }
     auto lenders = std::make_unique<CGroupLenders>();
-    for (const std::string& member : m_equivMembers[index]) {
+    for (const std::string* memberName : m_equivMembers[index]) {
+        const std::string& member = *memberName;
         if (lenders->first.found && member == lenders->first.member) {
             continue;
         }
@@ -316,12 +316,13 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
     if (!open && !entries.empty()) {
         open = GetFileSystem().OpenFolder(folder, nullptr);  // listed earlier, for a group
     }
+    result.reserve(entries.size());
     for (const CFolderEntry& entry : entries) {
         CBox box;
         if (!entry.isSpecial && ParseBoxName(entry.name, box)) {
             std::string path = JoinPath(folder, entry.name);
             const CTexFile file =
-                open ? CTexFile(std::move(path), *open, entry.name) : CTexFile(std::move(path));
+                open ? CTexFile(std::move(path), *open, entry) : CTexFile(std::move(path));
             result.push_back({box, ResolveLink(file, root)});
         }
     }

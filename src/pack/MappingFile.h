@@ -29,12 +29,12 @@ struct CTexEntry {
 // folder is worked through, that folder and the file's name in it.
 struct CTexFile {
     CTexFile(std::string filePath) : path(std::move(filePath)) {}  // NOLINT: a path is a file
-    CTexFile(std::string filePath, CFolder& openFolder, const std::string& nameInFolder)
-        : path(std::move(filePath)), folder(&openFolder), name(&nameInFolder) {}
+    CTexFile(std::string filePath, CFolder& openFolder, const CFolderEntry& listed)
+        : path(std::move(filePath)), folder(&openFolder), entry(&listed) {}
 
     std::string path;
     CFolder* folder = nullptr;
-    const std::string* name = nullptr;
+    const CFolderEntry* entry = nullptr;  // the folder's listing of the file
 };
 
 // A mapping file whose "ROOT:" or "BASE:" value is empty. The text names the file, e.g.
@@ -111,7 +111,8 @@ protected:
     std::unordered_map<std::string, std::string> m_roots;
     std::unordered_map<std::string, std::string> m_folders;
     std::map<std::string, int> m_equivGroup;
-    std::vector<std::vector<std::string>> m_equivMembers;  // by group number
+    // By group number: the names of its members, keys of m_equivGroup, in the order read.
+    std::vector<std::vector<const std::string*>> m_equivMembers;
 
 private:
     // A group member whose page folder holds a file for the member's rectangle.

@@ -57,7 +57,8 @@ private:
 };
 
 // A regular file read through pread on its own position, with a buffer so that the many small
-// reads and seeks of the readers cost no system call within it.
+// reads and seeks of the readers cost no system call within it. Its size is asked for only
+// when not known (-1) and needed; a read that stops short of what was asked is the end.
 class CFdReadFile : public CReadFile {
 public:
     CFdReadFile(int fd, std::int64_t size) : m_fd(fd), m_size(size) {}
@@ -99,7 +100,13 @@ public:
         return true;
     }
     std::int64_t Tell() const override { return m_position; }
-    std::int64_t Size() const override { return m_size; }
+    std::int64_t Size() const override {
+        struct stat info {};
+        if (m_size < 0 && fstat(m_fd.Get(), &info) == 0 && S_ISREG(info.st_mode)) {
+            m_size = static_cast<std::int64_t>(info.st_size);
+        }
+        return m_size;
+    }
 
 private:
     // Reads up to size bytes at position, as many as there are; 0 at the end or on error.
@@ -115,8 +122,9 @@ private:
                 break;
             }
             done += static_cast<std::size_t>(got);
-            if (m_size >= 0 && position + static_cast<std::int64_t>(done) >= m_size) {
-                break;  // the known end: no further call to learn it
+            if (done < size ||
+                (m_size >= 0 && position + static_cast<std::int64_t>(done) >= m_size)) {
+                break;  // the end: no further call to learn it
             }
         }
         return done;
@@ -129,11 +137,14 @@ private:
         m_buffer.resize(fill);
         m_bufferStart = m_position;
         m_buffer.resize(ReadAt(m_buffer.data(), fill, m_position));
+        if (m_size < 0 && m_buffer.size() < fill) {
+            m_size = m_position + static_cast<std::int64_t>(m_buffer.size());
+        }
         return !m_buffer.empty();
     }
 
     CFd m_fd;
-    std::int64_t m_size;
+    mutable std::int64_t m_size;
     std::int64_t m_position = 0;
     std::vector<char> m_buffer;
     std::int64_t m_bufferStart = 0;
@@ -468,6 +479,9 @@ bool ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
         if (got == 0) {
             break;
         }
+        if (entries.empty()) {
+            entries.reserve(static_cast<std::size_t>(got) / 32);  // a record of a short name
+        }
         for (std::size_t offset = 0; offset < static_cast<std::size_t>(got);) {
             const char* record = records + offset;
             unsigned short length = 0;
@@ -501,8 +515,17 @@ bool ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
 class CPosixFolder : public CFolder {
 public:
     explicit CPosixFolder(int fd) : m_fd(fd) {}
-    std::unique_ptr<CReadFile> OpenRead(const std::string& name) override {
-        return OpenReadAt(m_fd.Get(), name);
+    std::unique_ptr<CReadFile> OpenRead(const CFolderEntry& entry) override {
+        if (entry.isDirectory || entry.isSpecial) {
+            return nullptr;
+        }
+        // The listing said regular file: no second look at the type. Without blocking, and read
+        // by position, anything else that stands there now reads as empty.
+        const int fd = openat(m_fd.Get(), entry.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) {
+            return nullptr;
+        }
+        return std::make_unique<CFdReadFile>(fd, -1);
     }
 
 private:
@@ -514,8 +537,11 @@ class CPathFolder : public CFolder {
 public:
     CPathFolder(CFileSystem& fileSystem, std::string path)
         : m_fileSystem(fileSystem), m_path(std::move(path)) {}
-    std::unique_ptr<CReadFile> OpenRead(const std::string& name) override {
-        return m_fileSystem.OpenRead(JoinPath(m_path, name));
+    std::unique_ptr<CReadFile> OpenRead(const CFolderEntry& entry) override {
+        if (entry.isDirectory || entry.isSpecial) {
+            return nullptr;
+        }
+        return m_fileSystem.OpenRead(JoinPath(m_path, entry.name));
     }
 
 private:

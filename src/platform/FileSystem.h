@@ -64,8 +64,10 @@ struct CFolderEntry {
 class CFolder {
 public:
     virtual ~CFolder() = default;
-    // As CFileSystem::OpenRead of the file of this name in the folder.
-    virtual std::unique_ptr<CReadFile> OpenRead(const std::string& name) = 0;
+    // Opens a file of this folder's listing for reading. Null for a folder, a device, FIFO or
+    // socket, and when it cannot be opened. The listing's word on its type is taken: a file that
+    // has become a folder or FIFO since then reads as empty, and nothing blocks.
+    virtual std::unique_ptr<CReadFile> OpenRead(const CFolderEntry& entry) = 0;
 };
 
 class CFileSystem {

@@ -61,14 +61,38 @@ TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
 
     // The folder is held, not its path: a move does not lose it.
     std::filesystem::rename(page, dir / "moved");
-    std::unique_ptr<CReadFile> file = folder->OpenRead(expected[0]);
+    const auto entryOf = [&entries](const std::string& name) -> const CFolderEntry& {
+        return *std::find_if(entries.begin(), entries.end(),
+                             [&name](const CFolderEntry& entry) { return entry.name == name; });
+    };
+    const std::string first = "(0--" + std::string(40, 'x') + ").png";
+    std::unique_ptr<CReadFile> file = folder->OpenRead(entryOf(first));
     ASSERT_NE(file, nullptr);
     char bytes[8] = {};
     EXPECT_EQ(file->Read(bytes, sizeof bytes), 1u);
     EXPECT_EQ(bytes[0], '0');
-    EXPECT_EQ(folder->OpenRead("fifo"), nullptr);
-    EXPECT_EQ(folder->OpenRead("sub"), nullptr);
-    EXPECT_EQ(folder->OpenRead("missing"), nullptr);
+    EXPECT_EQ(file->Size(), 1);
+    std::unique_ptr<CReadFile> unread = folder->OpenRead(entryOf(expected[1]));
+    ASSERT_NE(unread, nullptr);
+    EXPECT_EQ(unread->Size(), 1);  // asked for, not yet read: "1"
+    EXPECT_EQ(folder->OpenRead(entryOf("fifo")), nullptr);
+    EXPECT_EQ(folder->OpenRead(entryOf("sub")), nullptr);
+    EXPECT_EQ(folder->OpenRead(CFolderEntry{"missing"}), nullptr);
+
+    // Listed as files, now a folder and a FIFO: they read as empty, at once.
+    const CFolderEntry* second = &entryOf(expected[2]);
+    const CFolderEntry* third = &entryOf(expected[3]);
+    std::filesystem::remove(dir / ("moved/" + second->name));
+    std::filesystem::remove(dir / ("moved/" + third->name));
+    ASSERT_TRUE(GetFileSystem().CreateFolder(dir / ("moved/" + second->name)));
+    ASSERT_EQ(mkfifo((dir / ("moved/" + third->name)).c_str(), 0600), 0);
+    for (const CFolderEntry* changed : {second, third}) {
+        std::unique_ptr<CReadFile> now = folder->OpenRead(*changed);
+        if (now) {
+            EXPECT_EQ(now->Read(bytes, sizeof bytes), 0u) << changed->name;
+            EXPECT_LE(now->Size(), 0) << changed->name;
+        }
+    }
     EXPECT_EQ(GetFileSystem().OpenFolder(page, &entries), nullptr);
     EXPECT_TRUE(entries.empty());
     EXPECT_EQ(GetFileSystem().OpenFolder(dir / ("moved/" + expected[0]), &entries), nullptr);
