@@ -13,12 +13,13 @@
 namespace ostrake {
 namespace {
 
-// The path below the pack folder when the file opened lies there; otherwise (an absolute
-// "ROOT:" or "BASE:" value, a link leading out of the pack) the full path as opened, which is
-// the only text that names the file without ambiguity.
-std::string PackRelativePath(const std::string& path, const std::string& folder) {
-    std::string below;
-    return GetPathBelow(path, folder, below) ? below : CollapseSeparators(path);
+// The path below the pack folder (prefix: CollapseSeparators(folder + separator)) when the file
+// opened lies there; otherwise (an absolute "ROOT:" or "BASE:" value, a link leading out of the
+// pack) the full path as opened, which is the only text that names the file without ambiguity.
+std::string PackRelativePath(const std::string& path, const std::string& prefix) {
+    std::string whole = CollapseSeparators(path);
+    CutPathBelow(whole, prefix);
+    return whole;
 }
 
 // The pack model of List, which tells the log of every link file it follows: a link file is
@@ -52,6 +53,7 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
     }
     CListedMappingFile mapping(log);
     std::vector<std::string> lines;  // sorted and made unique once complete
+    const std::string packPrefix = CollapseSeparators(texturesFolder + kPathSeparator);
     std::vector<std::string> keys;
     try {
         mapping.ReadFolder(texturesFolder);
@@ -66,7 +68,7 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
                 std::string line = keys[i];
                 line += entry.box.Text();
                 line += " \"";
-                line += PackRelativePath(entry.path, texturesFolder);
+                line += PackRelativePath(entry.path, packPrefix);
                 line += '"';
                 lines.push_back(std::move(line));
             }
@@ -83,10 +85,15 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
 
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+    // Written a block at a time: the whole text would double the memory the lines take.
     std::string text = "Textures defined in " + texturesFolder + "\n\n";
     for (const std::string& line : lines) {
         text += line;
         text += '\n';
+        if (text.size() >= 64 * 1024) {
+            log.Write(text);
+            text.clear();
+        }
     }
     text += "\nEnd\n";
     log.Write(text);

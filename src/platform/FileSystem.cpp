@@ -134,9 +134,15 @@ private:
         if (m_size >= 0) {
             fill = std::min<std::size_t>(fill, static_cast<std::size_t>(m_size - m_position));
         }
-        m_buffer.resize(fill);
         m_bufferStart = m_position;
-        m_buffer.resize(ReadAt(m_buffer.data(), fill, m_position));
+        if (m_size < 0 && fill == kFirstFill) {
+            // Most files of unknown size are far smaller than a fill: the buffer takes what came.
+            char first[kFirstFill];
+            m_buffer.assign(first, first + ReadAt(first, fill, m_position));
+        } else {
+            m_buffer.resize(fill);
+            m_buffer.resize(ReadAt(m_buffer.data(), fill, m_position));
+        }
         if (m_size < 0 && m_buffer.size() < fill) {
             m_size = m_position + static_cast<std::int64_t>(m_buffer.size());
         }
@@ -169,11 +175,17 @@ public:
             m_buffer.append(bytes, size);
             return m_ok;
         }
-        for (std::size_t i = 0; i < size; ++i) {
-            if (bytes[i] == '\n') {
-                m_buffer += '\r';
+        // A line at a time: the text up to its "\n", then "\r\n".
+        while (size > 0) {
+            const char* end = static_cast<const char*>(std::memchr(bytes, '\n', size));
+            const std::size_t run = end ? static_cast<std::size_t>(end - bytes) : size;
+            m_buffer.append(bytes, run);
+            if (end) {
+                m_buffer += "\r\n";
             }
-            m_buffer += bytes[i];
+            const std::size_t used = end ? run + 1 : run;
+            bytes += used;
+            size -= used;
             if (m_buffer.size() >= kWriteBuffer) {
                 Flush(fd);
             }

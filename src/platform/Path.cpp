@@ -1,6 +1,7 @@
 #include "platform/Path.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ostrake {
 
@@ -25,23 +26,29 @@ std::string CollapseSeparators(const std::string& path) {
 }
 
 bool GetPathBelow(const std::string& path, const std::string& folder, std::string& below) {
-    const std::string prefix = CollapseSeparators(folder + kPathSeparator);
-    const std::string whole = CollapseSeparators(path);
-    if (whole.compare(0, prefix.size(), prefix) != 0) {
+    std::string whole = CollapseSeparators(path);
+    if (!CutPathBelow(whole, CollapseSeparators(folder + kPathSeparator))) {
         return false;
     }
-    const std::string rest = whole.substr(prefix.size());
-    for (std::size_t start = 0; start <= rest.size();) {
-        std::size_t end = rest.find(kPathSeparator, start);
+    below = std::move(whole);
+    return true;
+}
+
+bool CutPathBelow(std::string& path, const std::string& prefix) {
+    if (path.compare(0, prefix.size(), prefix) != 0) {
+        return false;
+    }
+    for (std::size_t start = prefix.size(); start <= path.size();) {
+        std::size_t end = path.find(kPathSeparator, start);
         if (end == std::string::npos) {
-            end = rest.size();
+            end = path.size();
         }
-        if (rest.compare(start, end - start, "..") == 0 && end - start == 2) {
+        if (end - start == 2 && path.compare(start, 2, "..") == 0) {
             return false;
         }
         start = end + 1;
     }
-    below = rest;
+    path.erase(0, prefix.size());
     return true;
 }
 

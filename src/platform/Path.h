@@ -17,6 +17,11 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // system reads them. False (below untouched) otherwise.
 bool GetPathBelow(const std::string& path, const std::string& folder, std::string& below);
 
+// The same for many paths below one folder: cuts prefix, CollapseSeparators(folder + separator),
+// from path, which has its separators collapsed already. False (path untouched) when path does
+// not lead into the folder.
+bool CutPathBelow(std::string& path, const std::string& prefix);
+
 // path with every run of separators made one.
 std::string CollapseSeparators(const std::string& path);
 
