@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -21,35 +21,33 @@ std::int32_t TruncateToInt(float value) {
 
 // One "%d" conversion: optional white space, a sign, digits. A value beyond the range of a
 // 32-bit int is no number of a rectangle: false, as for no digits at all.
-bool ScanInt(const std::string& text, std::size_t& pos, std::int32_t& value) {
+bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value) {
     std::size_t i = pos;
     while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
         ++i;
     }
-    std::size_t digitsStart = i;
+    const bool negative = i < text.size() && text[i] == '-';
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        ++digitsStart;
+        ++i;
     }
-    std::size_t end = digitsStart;
-    while (end < text.size() && text[end] >= '0' && text[end] <= '9') {
-        ++end;
+    // Counted in 64 bits and held at the first value past the range, however many digits follow.
+    constexpr std::int64_t kPastRange = std::int64_t{1} << 31 | 1;
+    std::int64_t magnitude = 0;
+    const std::size_t digitsStart = i;
+    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+        magnitude = std::min(magnitude * 10 + (text[i] - '0'), kPastRange);
     }
-    if (end == digitsStart) {
-        return false;
-    }
-    const std::string number = text.substr(i, end - i);
-    errno = 0;
-    const long long parsed = std::strtoll(number.c_str(), nullptr, 10);
-    if (errno == ERANGE || parsed < std::numeric_limits<std::int32_t>::min() ||
+    const std::int64_t parsed = negative ? -magnitude : magnitude;
+    if (i == digitsStart || parsed < std::numeric_limits<std::int32_t>::min() ||
         parsed > std::numeric_limits<std::int32_t>::max()) {
         return false;
     }
     value = static_cast<std::int32_t>(parsed);
-    pos = end;
+    pos = i;
     return true;
 }
 
-bool ScanLiteral(const std::string& text, std::size_t& pos, const char* literal) {
+bool ScanLiteral(std::string_view text, std::size_t& pos, const char* literal) {
     for (const char* p = literal; *p != '\0'; ++p, ++pos) {
         if (pos >= text.size() || text[pos] != *p) {
             return false;
@@ -110,14 +108,26 @@ bool CBox::operator<(const CBox& o) const {
 }
 
 std::string CBox::Text() const {
+    // "(%d--%d)(%d--%d)"
     char text[64];
-    std::snprintf(text, sizeof text, "(%d--%d)(%d--%d)", m_x0, m_x1, m_y0, m_y1);
-    return text;
+    char* out = text;
+    const auto put = [&out, &text](std::int32_t value, const char* after) {
+        out = std::to_chars(out, text + sizeof text, value).ptr;
+        while (*after != '\0') {
+            *out++ = *after++;
+        }
+    };
+    *out++ = '(';
+    put(m_x0, "--");
+    put(m_x1, ")(");
+    put(m_y0, "--");
+    put(m_y1, ")");
+    return std::string(text, out);
 }
 
-bool ParseBoxName(const std::string& name, CBox& box) {
+bool ParseBoxName(std::string_view name, CBox& box) {
     // A line end in a name would split the line that lists or groups it.
-    if (name.find_first_of("\r\n") != std::string::npos) {
+    if (name.find_first_of("\r\n") != std::string_view::npos) {
         return false;
     }
     std::size_t pos = 0;

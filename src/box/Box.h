@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ostrake {
 
@@ -68,6 +69,6 @@ public:
 // lies beyond the range of a 32-bit int, or when the name holds a CR or LF anywhere (such a
 // name is no texture name: written out, it would break its line). What follows the notation
 // is not tested otherwise.
-bool ParseBoxName(const std::string& name, CBox& box);
+bool ParseBoxName(std::string_view name, CBox& box);
 
 }  // namespace ostrake

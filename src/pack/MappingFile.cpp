@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <set>
+#include <string_view>
 
 #include "platform/LineReader.h"
 #include "platform/Path.h"
@@ -335,7 +335,7 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
     for (auto it = m_equivGroup.lower_bound(prefix);
          it != m_equivGroup.end() && StartsWith(it->first, prefix); ++it) {
         CBox box;
-        if (!ParseBoxName(it->first.substr(prefix.size()), box)) {
+        if (!ParseBoxName(std::string_view(it->first).substr(prefix.size()), box)) {
             continue;
         }
         const CGroupLenders& lenders = GetGroupLenders(it->second);
@@ -354,24 +354,28 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const Md5Digest& digest) const
 }
 
 std::vector<std::string> CMappingFile::GetPageKeys() const {
-    std::set<std::string> keys;
+    std::vector<std::string> keys;
     for (const CFolderEntry& entry : ListFolderCached(m_folder)) {
         if (entry.isDirectory && IsKeyFolderName(entry.name)) {
-            keys.insert(entry.name);
+            keys.push_back(entry.name);
         }
     }
     for (const auto& mapped : m_folders) {
-        keys.insert(mapped.first);
+        keys.push_back(mapped.first);
     }
-    std::string page;
-    std::string rect;
+    // Entries come sorted, so those of one page follow each other: one key for a run of them.
+    std::string_view last;
     for (const auto& entry : m_equivGroup) {
-        SplitName(entry.first, page, rect);
-        if (!page.empty()) {
-            keys.insert(page);
+        const std::string_view page =
+            std::string_view(entry.first).substr(0, entry.first.find('\\'));
+        if (!page.empty() && page != last) {
+            keys.emplace_back(page);
+            last = page;
         }
     }
-    return std::vector<std::string>(keys.begin(), keys.end());
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    return keys;
 }
 
 }  // namespace ostrake
