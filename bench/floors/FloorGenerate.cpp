@@ -16,6 +16,11 @@ int main(int argc, char** argv) {
     }
     std::string output;
     std::string bytes;
+    // Looked up once: naming the algorithm at every digest would search the providers each time.
+    EVP_MD* md5 = EVP_MD_fetch(nullptr, "MD5", nullptr);
+    if (md5 == nullptr) {
+        Fail("MD5");
+    }
     Walk(argv[1], [&](const std::string& path, bool isFolder) {
         const std::size_t slash = path.rfind('/');
         if (isFolder || path.compare(slash + 1, 1, "(") != 0) {
@@ -25,7 +30,7 @@ int main(int argc, char** argv) {
         ReadAll(path, bytes);
         unsigned char digest[EVP_MAX_MD_SIZE];
         unsigned int length = 0;
-        if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr) != 1) {
+        if (EVP_Digest(bytes.data(), bytes.size(), digest, &length, md5, nullptr) != 1) {
             Fail("MD5");
         }
         static const char kHex[] = "0123456789ABCDEF";
@@ -37,6 +42,7 @@ int main(int argc, char** argv) {
         output += path;
         output += '\n';
     });
+    EVP_MD_free(md5);
     WriteAll(argv[2], output);
     return 0;
 }

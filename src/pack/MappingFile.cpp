@@ -151,8 +151,9 @@ void CMappingFile::ReadEquivGroups(CLineReader& reader) {
 }
 
 std::string CMappingFile::ResolveLink(const CTexFile& texFile, const std::string& root) const {
-    std::unique_ptr<CReadFile> file = texFile.folder ? texFile.folder->OpenRead(*texFile.entry)
-                                                     : GetFileSystem().OpenRead(texFile.path);
+    CFolder* folder = texFile.folder ? texFile.folder->Get() : nullptr;
+    std::unique_ptr<CReadFile> file =
+        folder ? folder->OpenRead(*texFile.entry) : GetFileSystem().OpenRead(texFile.path);
     if (!file) {
         ThrowIfUnreadable(texFile.path);
         return texFile.path;
@@ -313,27 +314,29 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
     std::unique_ptr<CFolder> open;
     const std::vector<CFolderEntry>& entries =
         missing ? kNoEntries : ListFolderCached(folder, &open);
-    if (!open && !entries.empty()) {
-        open = GetFileSystem().OpenFolder(folder, nullptr);  // listed earlier, for a group
+    // Only entries whose page part is the key: a key with a backslash is no entry's page part.
+    const std::string prefix = key + "\\";
+    auto borrowed = m_equivGroup.end();
+    std::size_t borrowedCount = 0;
+    if (!key.empty() && key.find('\\') == std::string::npos) {
+        borrowed = m_equivGroup.lower_bound(prefix);
+        for (auto it = borrowed; it != m_equivGroup.end() && StartsWith(it->first, prefix); ++it) {
+            ++borrowedCount;
+        }
     }
-    result.reserve(entries.size());
+    result.reserve(entries.size() + borrowedCount);
+
+    CPageFolder pageFolder(folder, std::move(open));
     for (const CFolderEntry& entry : entries) {
         CBox box;
         if (!entry.isSpecial && ParseBoxName(entry.name, box)) {
-            std::string path = JoinPath(folder, entry.name);
-            const CTexFile file =
-                open ? CTexFile(std::move(path), *open, entry) : CTexFile(std::move(path));
-            result.push_back({box, ResolveLink(file, root)});
+            result.push_back(
+                {box,
+                 ResolveLink(CTexFile(JoinPath(folder, entry.name), pageFolder, entry), root)});
         }
     }
 
-    // Only entries whose page part is the key: a key with a backslash is no entry's page part.
-    if (key.empty() || key.find('\\') != std::string::npos) {
-        return result;
-    }
-    const std::string prefix = key + "\\";
-    for (auto it = m_equivGroup.lower_bound(prefix);
-         it != m_equivGroup.end() && StartsWith(it->first, prefix); ++it) {
+    for (auto it = borrowed; borrowedCount > 0; ++it, --borrowedCount) {
         CBox box;
         if (!ParseBoxName(std::string_view(it->first).substr(prefix.size()), box)) {
             continue;

@@ -25,16 +25,38 @@ struct CTexEntry {
     std::string path;
 };
 
-// A texture file as the model meets it: its path and, when its folder is held open while the
-// folder is worked through, that folder and the file's name in it.
+// A page folder as its files are worked through: held open for reading them, opened at the
+// first need when its listing was made earlier.
+class CPageFolder {
+public:
+    CPageFolder(std::string path, std::unique_ptr<CFolder> open)
+        : m_path(std::move(path)), m_open(std::move(open)), m_tried(m_open != nullptr) {}
+    const std::string& Path() const { return m_path; }
+    // The open folder; null when it cannot be opened (its files are then opened by path).
+    CFolder* Get() {
+        if (!m_tried) {
+            m_tried = true;
+            m_open = GetFileSystem().OpenFolder(m_path, nullptr);
+        }
+        return m_open.get();
+    }
+
+private:
+    std::string m_path;
+    std::unique_ptr<CFolder> m_open;
+    bool m_tried;
+};
+
+// A texture file as the model meets it: its path and, when met in a page folder being worked
+// through, that folder and the folder's listing of the file.
 struct CTexFile {
     CTexFile(std::string filePath) : path(std::move(filePath)) {}  // NOLINT: a path is a file
-    CTexFile(std::string filePath, CFolder& openFolder, const CFolderEntry& listed)
-        : path(std::move(filePath)), folder(&openFolder), entry(&listed) {}
+    CTexFile(std::string filePath, CPageFolder& pageFolder, const CFolderEntry& listed)
+        : path(std::move(filePath)), folder(&pageFolder), entry(&listed) {}
 
     std::string path;
-    CFolder* folder = nullptr;
-    const CFolderEntry* entry = nullptr;  // the folder's listing of the file
+    CPageFolder* folder = nullptr;
+    const CFolderEntry* entry = nullptr;
 };
 
 // A mapping file whose "ROOT:" or "BASE:" value is empty. The text names the file, e.g.

@@ -6,6 +6,20 @@
 
 namespace ostrake {
 
+namespace {
+
+// The algorithm, looked up once: naming it anew at every start of a digest costs a search of
+// the library's providers each time.
+const EVP_MD* Md5Algorithm() {
+    struct Free {
+        void operator()(EVP_MD* md) const { EVP_MD_free(md); }
+    };
+    static const std::unique_ptr<EVP_MD, Free> md5(EVP_MD_fetch(nullptr, "MD5", nullptr));
+    return md5.get();
+}
+
+}  // namespace
+
 struct CMd5::State {
     struct Free {
         void operator()(EVP_MD_CTX* state) const { EVP_MD_CTX_free(state); }
@@ -14,7 +28,8 @@ struct CMd5::State {
 };
 
 CMd5::CMd5() : m_state(std::make_unique<State>()) {
-    if (!m_state->context || EVP_DigestInit_ex(m_state->context.get(), EVP_md5(), nullptr) != 1) {
+    if (!m_state->context || !Md5Algorithm() ||
+        EVP_DigestInit_ex(m_state->context.get(), Md5Algorithm(), nullptr) != 1) {
         throw std::bad_alloc();
     }
 }
@@ -31,7 +46,7 @@ Md5Digest CMd5::Final() {
     Md5Digest digest{};
     unsigned int length = 0;
     EVP_DigestFinal_ex(m_state->context.get(), digest.data(), &length);
-    EVP_DigestInit_ex(m_state->context.get(), EVP_md5(), nullptr);
+    EVP_DigestInit_ex(m_state->context.get(), Md5Algorithm(), nullptr);
     return digest;
 }
 
