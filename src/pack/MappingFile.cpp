@@ -71,6 +71,16 @@ void CMappingFile::ReadFolder(const std::string& folder) {
     m_folder = folder;
     m_rootListing = nullptr;
     m_rootListing = &ListFolderCached(folder);
+    try {
+        ReadFiles(folder);
+    } catch (const CInvalidMappingError&) {
+        IndexEquivEntries();  // the files read before stay in the model
+        throw;
+    }
+    IndexEquivEntries();
+}
+
+void CMappingFile::ReadFiles(const std::string& folder) {
     for (const CFolderEntry& entry : *m_rootListing) {
         if (entry.isDirectory || entry.isSpecial) {
             continue;
@@ -141,13 +151,30 @@ void CMappingFile::ReadEquivGroups(CLineReader& reader) {
             ++m_nextGroup;
             continue;
         }
-        const auto entry = m_equivGroup.insert_or_assign(Trim(line), m_nextGroup).first;
-        m_equivMembers.resize(static_cast<std::size_t>(m_nextGroup) + 1);
-        m_equivMembers.back().push_back(&entry->first);
+        const std::string_view name = m_equivTexts.Add(TrimView(line));
+        m_equivEntries.push_back({name, m_nextGroup});
+        while (m_groupStart.size() <= static_cast<std::size_t>(m_nextGroup)) {
+            m_groupStart.push_back(m_members.size());
+        }
+        m_members.push_back(name);
     }
     if (inGroup) {
         ++m_nextGroup;  // a group left open by the end of its file must not run into the next file
     }
+}
+
+void CMappingFile::IndexEquivEntries() {
+    std::stable_sort(m_equivEntries.begin(), m_equivEntries.end(),
+                     [](const CEquivEntry& a, const CEquivEntry& b) { return a.name < b.name; });
+    // Of the readings of one name, the last (a later group) holds.
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < m_equivEntries.size(); ++i) {
+        if (i + 1 == m_equivEntries.size() ||
+            m_equivEntries[i + 1].name != m_equivEntries[i].name) {
+            m_equivEntries[kept++] = m_equivEntries[i];
+        }
+    }
+    m_equivEntries.resize(kept);
 }
 
 std::string CMappingFile::ResolveLink(const CTexFile& texFile, const std::string& root) const {
@@ -274,14 +301,16 @@ bool CMappingFile::FindMemberFile(const std::string& member, std::string& path,
 const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) const {
     const auto index = static_cast<std::size_t>(group);
     if (index >= m_lenders.size()) {
-        m_lenders.resize(m_equivMembers.size());
+        m_lenders.resize(m_groupStart.size());
     }
     if (m_lenders[index]) {
         return *m_lenders[index];
     }
     auto lenders = std::make_unique<CGroupLenders>();
-    for (const std::string* memberName : m_equivMembers[index]) {
-        const std::string& member = *memberName;
+    const std::size_t end =
+        index + 1 < m_groupStart.size() ? m_groupStart[index + 1] : m_members.size();
+    for (std::size_t m = m_groupStart[index]; m < end; ++m) {
+        const std::string member(m_members[m]);
         if (lenders->first.found && member == lenders->first.member) {
             continue;
         }
@@ -316,11 +345,13 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
         missing ? kNoEntries : ListFolderCached(folder, &open);
     // Only entries whose page part is the key: a key with a backslash is no entry's page part.
     const std::string prefix = key + "\\";
-    auto borrowed = m_equivGroup.end();
+    auto borrowed = m_equivEntries.end();
     std::size_t borrowedCount = 0;
     if (!key.empty() && key.find('\\') == std::string::npos) {
-        borrowed = m_equivGroup.lower_bound(prefix);
-        for (auto it = borrowed; it != m_equivGroup.end() && StartsWith(it->first, prefix); ++it) {
+        borrowed = std::lower_bound(
+            m_equivEntries.begin(), m_equivEntries.end(), prefix,
+            [](const CEquivEntry& entry, const std::string& text) { return entry.name < text; });
+        for (auto it = borrowed; it != m_equivEntries.end() && StartsWith(it->name, prefix); ++it) {
             ++borrowedCount;
         }
     }
@@ -338,11 +369,11 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
 
     for (auto it = borrowed; borrowedCount > 0; ++it, --borrowedCount) {
         CBox box;
-        if (!ParseBoxName(std::string_view(it->first).substr(prefix.size()), box)) {
+        if (!ParseBoxName(it->name.substr(prefix.size()), box)) {
             continue;
         }
-        const CGroupLenders& lenders = GetGroupLenders(it->second);
-        const CLender& lender = lenders.first.found && lenders.first.member != it->first
+        const CGroupLenders& lenders = GetGroupLenders(it->group);
+        const CLender& lender = lenders.first.found && lenders.first.member != it->name
                                     ? lenders.first
                                     : lenders.second;
         if (lender.found) {
@@ -368,9 +399,8 @@ std::vector<std::string> CMappingFile::GetPageKeys() const {
     }
     // Entries come sorted, so those of one page follow each other: one key for a run of them.
     std::string_view last;
-    for (const auto& entry : m_equivGroup) {
-        const std::string_view page =
-            std::string_view(entry.first).substr(0, entry.first.find('\\'));
+    for (const CEquivEntry& entry : m_equivEntries) {
+        const std::string_view page = entry.name.substr(0, entry.name.find('\\'));
         if (!page.empty() && page != last) {
             keys.emplace_back(page);
             last = page;

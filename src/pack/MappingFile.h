@@ -8,12 +8,14 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "box/Box.h"
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
+#include "platform/Text.h"
 
 namespace ostrake {
 
@@ -132,9 +134,13 @@ protected:
     std::string m_folder;
     std::unordered_map<std::string, std::string> m_roots;
     std::unordered_map<std::string, std::string> m_folders;
-    std::map<std::string, int> m_equivGroup;
-    // By group number: the names of its members, keys of m_equivGroup, in the order read.
-    std::vector<std::vector<const std::string*>> m_equivMembers;
+    // An entry of the equivalence files and the group it was last read in.
+    struct CEquivEntry {
+        std::string_view name;
+        int group;
+    };
+    // Sorted by name, one per name, once ReadFolder has read the files.
+    std::vector<CEquivEntry> m_equivEntries;
 
 private:
     // A group member whose page folder holds a file for the member's rectangle.
@@ -162,7 +168,17 @@ private:
     // followed by "." and anything; false when there is none.
     bool FindMemberFile(const std::string& member, std::string& path, std::string& root) const;
 
+    // The mapping and equivalence files directly in folder, in name order.
+    void ReadFiles(const std::string& folder);
+    // Sorts m_equivEntries and keeps the last reading of each name.
+    void IndexEquivEntries();
+
     int m_nextGroup = 0;
+    CTextStore m_equivTexts;  // the texts of every entry read
+    // Every entry as read, by group: group g's are those from m_groupStart[g] to the next
+    // group's start (or the end).
+    std::vector<std::string_view> m_members;
+    std::vector<std::size_t> m_groupStart;
     // Group number to its lenders, once looked for.
     mutable std::vector<std::unique_ptr<CGroupLenders>> m_lenders;
     // The listing of m_folder once read.
