@@ -51,13 +51,6 @@ void ThrowIfUnreadable(const std::string& path) {
     }
 }
 
-const std::string& NameOf(const CFolderEntry& entry) {
-    return entry.name;
-}
-const std::string& NameOf(const std::string& name) {
-    return name;
-}
-
 bool IsKeyFolderName(const std::string& name) {
     return name.size() == 32 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
@@ -75,9 +68,21 @@ void CMappingFile::ReadFolder(const std::string& folder) {
         ReadFiles(folder);
     } catch (const CInvalidMappingError&) {
         IndexEquivEntries();  // the files read before stay in the model
+        IndexPageFolders();
         throw;
     }
     IndexEquivEntries();
+    IndexPageFolders();
+}
+
+void CMappingFile::IndexPageFolders() {
+    m_pageFolders.clear();
+    for (const CFolderEntry& entry : *m_rootListing) {
+        m_pageFolders.insert(entry.name);
+    }
+    for (const auto& mapped : m_folders) {
+        m_pageFolders.insert(mapped.first);
+    }
 }
 
 void CMappingFile::ReadFiles(const std::string& folder) {
@@ -244,13 +249,12 @@ std::string CMappingFile::GetPageFolder(const Md5Digest& digest) const {
     return folder;
 }
 
-bool CMappingFile::IsPageFolderMissing(const std::string& key) const {
+bool CMappingFile::IsPageFolderMissing(std::string_view key) const {
     if (!m_rootListing || key.empty() || key == "." || key == ".." ||
-        key.find(kPathSeparator) != std::string::npos || m_folders.count(key) != 0) {
+        key.find(kPathSeparator) != std::string_view::npos) {
         return false;
     }
-    return !std::binary_search(m_rootListing->begin(), m_rootListing->end(), key,
-                               [](const auto& a, const auto& b) { return NameOf(a) < NameOf(b); });
+    return m_pageFolders.count(key) == 0;
 }
 
 const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
@@ -269,25 +273,27 @@ const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
     return m_listings.emplace(folder, std::move(entries)).first->second;
 }
 
-bool CMappingFile::FindMemberFile(const std::string& member, std::string& path,
+bool CMappingFile::FindMemberFile(std::string_view member, std::string& path,
                                   std::string& root) const {
-    std::string page;
-    std::string rect;
-    SplitName(member, page, rect);
+    const std::size_t slash = member.find('\\');
+    const std::string_view page = member.substr(0, slash);
+    const std::string_view rect =
+        slash == std::string_view::npos ? std::string_view() : member.substr(slash + 1);
     if (page.empty() || IsPageFolderMissing(page)) {
         return false;  // names no page, so no folder to look in
     }
     std::string folder;
-    GetPagePaths(page, root, folder);
+    GetPagePaths(std::string(page), root, folder);
     const std::vector<CFolderEntry>& entries = ListFolderCached(folder);
-    const auto byName = [](const CFolderEntry& entry, const std::string& name) {
-        return entry.name < name;
+    const auto byName = [](const CFolderEntry& entry, std::string_view name) {
+        return std::string_view(entry.name) < name;
     };
     // Sorted: the bare name comes before every name that extends it.
     auto it = std::lower_bound(entries.begin(), entries.end(), rect, byName);
     if (it == entries.end() || it->name != rect) {
-        it = std::lower_bound(entries.begin(), entries.end(), rect + ".", byName);
-        if (it == entries.end() || !StartsWith(it->name, rect + ".")) {
+        const std::string extended = std::string(rect) + ".";
+        it = std::lower_bound(entries.begin(), entries.end(), extended, byName);
+        if (it == entries.end() || !StartsWith(it->name, extended)) {
             return false;
         }
     }
@@ -310,7 +316,7 @@ const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) cons
     const std::size_t end =
         index + 1 < m_groupStart.size() ? m_groupStart[index + 1] : m_members.size();
     for (std::size_t m = m_groupStart[index]; m < end; ++m) {
-        const std::string member(m_members[m]);
+        const std::string_view member = m_members[m];
         if (lenders->first.found && member == lenders->first.member) {
             continue;
         }

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "box/Box.h"
@@ -163,15 +164,17 @@ private:
         const std::string& folder, std::unique_ptr<CFolder>* open = nullptr) const;
     const CGroupLenders& GetGroupLenders(int group) const;
     // True when the page has no mapping entry and the pack folder's listing lacks its folder.
-    bool IsPageFolderMissing(const std::string& key) const;
+    bool IsPageFolderMissing(std::string_view key) const;
     // The first name in the member's page folder that is its rectangle text, alone or
     // followed by "." and anything; false when there is none.
-    bool FindMemberFile(const std::string& member, std::string& path, std::string& root) const;
+    bool FindMemberFile(std::string_view member, std::string& path, std::string& root) const;
 
     // The mapping and equivalence files directly in folder, in name order.
     void ReadFiles(const std::string& folder);
     // Sorts m_equivEntries and keeps the last reading of each name.
     void IndexEquivEntries();
+    // Fills m_pageFolders.
+    void IndexPageFolders();
 
     int m_nextGroup = 0;
     CTextStore m_equivTexts;  // the texts of every entry read
@@ -181,8 +184,10 @@ private:
     std::vector<std::size_t> m_groupStart;
     // Group number to its lenders, once looked for.
     mutable std::vector<std::unique_ptr<CGroupLenders>> m_lenders;
-    // The listing of m_folder once read.
+    // The listing of m_folder once read, and the names a page folder may have: those of that
+    // listing and the keys of mapping entries.
     const std::vector<CFolderEntry>* m_rootListing = nullptr;
+    std::unordered_set<std::string_view> m_pageFolders;
     mutable std::unordered_map<std::string, std::vector<CFolderEntry>> m_listings;
 };
 

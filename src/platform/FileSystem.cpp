@@ -491,9 +491,14 @@ bool ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
         if (got == 0) {
             break;
         }
-        if (entries.empty()) {
-            entries.reserve(static_cast<std::size_t>(got) / 32);  // a record of a short name
+        // Room for exactly the records read: a guess too large costs more than it saves.
+        std::size_t count = 0;
+        for (std::size_t offset = 0; offset < static_cast<std::size_t>(got); ++count) {
+            unsigned short length = 0;
+            std::memcpy(&length, records + offset + offsetof(dirent64, d_reclen), sizeof length);
+            offset += length;
         }
+        entries.reserve(entries.size() + count);
         for (std::size_t offset = 0; offset < static_cast<std::size_t>(got);) {
             const char* record = records + offset;
             unsigned short length = 0;
