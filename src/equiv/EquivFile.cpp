@@ -42,16 +42,21 @@ bool WriteGroups(const std::string& path, ForEachGroup forEachGroup) {
         if (group.size() < 2) {
             return;
         }
+        // Written a block at a time, within a group too: one group may hold most entries.
+        const auto flush = [&]() {
+            if (text.size() >= 64 * 1024) {
+                file.Write(text);
+                text.clear();
+            }
+        };
         text += "\nBeginEquiv\n";
         for (const auto& entry : group) {
             text += entry;
             text += '\n';
+            flush();
         }
         text += "EndEquiv\n";
-        if (text.size() >= 64 * 1024) {
-            file.Write(text);
-            text.clear();
-        }
+        flush();
     });
     file.Write(text);
     return file.Commit();
