@@ -48,7 +48,9 @@ std::size_t CRegionFiles::Write() {
         if (!decision.write) {
             continue;
         }
-        if (decision.page->Write(decision.path, &decision.box)) {
+        // A bitmap the folder did not hold when the level started is new: not looked for first.
+        if (decision.page->Write(decision.path, &decision.box,
+                                 decision.onDisk ? PendingTarget::Unknown : PendingTarget::New)) {
             ++written;
         } else {
             m_failures.Record(decision.path);

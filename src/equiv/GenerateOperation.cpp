@@ -242,7 +242,8 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
             if (pageEntries.count(entry) != 0) {
                 continue;
             }
-            // Only one image is open at a time; files that are not images are skipped.
+            // One image is open at a time (two while the first of its content is read again);
+            // files that are not images are skipped.
             const std::string path = JoinPath(pageFolder, file.name);
             const std::unique_ptr<CImage> image = ReadImage(folder->OpenRead(file));
             if (!image) {

@@ -44,7 +44,7 @@ void CBmpWriter::SetPixels(const std::uint8_t* pixels) {
     std::copy(pixels, pixels + size, m_pPixels.get());
 }
 
-bool CBmpWriter::Write(const std::string& path, const CBox* region) const {
+bool CBmpWriter::Write(const std::string& path, const CBox* region, PendingTarget target) const {
     const CBox box = region != nullptr ? *region : CBox(0, m_width, 0, m_height);
     if (m_format != TEX_FORMAT_P8 || !m_pPixels) {
         return false;
@@ -85,7 +85,7 @@ bool CBmpWriter::Write(const std::string& path, const CBox* region) const {
         PutU32(bytes, entry);
     }
 
-    CReplacementFile file(path, WriteMode::Binary);
+    CReplacementFile file(path, WriteMode::Binary, target);
     if (!file.IsOpen()) {
         return false;
     }

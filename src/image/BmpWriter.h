@@ -8,6 +8,7 @@
 #include <string>
 
 #include "box/Box.h"
+#include "platform/FileSystem.h"
 
 namespace ostrake {
 
@@ -24,8 +25,10 @@ public:
     void SetPixels(const std::uint8_t* pixels);
     // Writes region (the whole page when null) to path, replacing any file of that name.
     // True when the file was written completely; false (and the old file untouched) when the
-    // format is not TEX_FORMAT_P8, no pixels are set, or the file cannot be written.
-    bool Write(const std::string& path, const CBox* region) const;
+    // format is not TEX_FORMAT_P8, no pixels are set, or the file cannot be written. target
+    // tells whether a file of that name was there when the caller looked.
+    bool Write(const std::string& path, const CBox* region,
+               PendingTarget target = PendingTarget::Unknown) const;
 
 private:
     int m_format;

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -34,7 +33,6 @@ class CPageFolder {
 public:
     CPageFolder(std::string path, std::unique_ptr<CFolder> open)
         : m_path(std::move(path)), m_open(std::move(open)), m_tried(m_open != nullptr) {}
-    const std::string& Path() const { return m_path; }
     // The open folder; null when it cannot be opened (its files are then opened by path).
     CFolder* Get() {
         if (!m_tried) {
@@ -135,15 +133,14 @@ protected:
     std::string m_folder;
     std::unordered_map<std::string, std::string> m_roots;
     std::unordered_map<std::string, std::string> m_folders;
+
+private:
     // An entry of the equivalence files and the group it was last read in.
     struct CEquivEntry {
         std::string_view name;
         int group;
     };
-    // Sorted by name, one per name, once ReadFolder has read the files.
-    std::vector<CEquivEntry> m_equivEntries;
 
-private:
     // A group member whose page folder holds a file for the member's rectangle.
     struct CLender {
         bool found = false;
@@ -178,6 +175,8 @@ private:
 
     int m_nextGroup = 0;
     CTextStore m_equivTexts;  // the texts of every entry read
+    // Sorted by name, one per name, once ReadFolder has read the files.
+    std::vector<CEquivEntry> m_equivEntries;
     // Every entry as read, by group: group g's are those from m_groupStart[g] to the next
     // group's start (or the end).
     std::vector<std::string_view> m_members;

@@ -316,6 +316,14 @@ void RemoveLeftovers(const std::string& folder) {
     }
 }
 
+// The replacement of target keeps its permissions and, where allowed, its owner.
+void KeepModeAndOwner(int fd, const struct stat& target) {
+    fchmod(fd, target.st_mode & 07777);
+    if (target.st_uid != geteuid() || target.st_gid != getegid()) {
+        static_cast<void>(fchown(fd, target.st_uid, target.st_gid));
+    }
+}
+
 // A pending file on this platform. An unnamed file (O_TMPFILE) in the target's folder where
 // the file system has them: a kill leaves nothing. Otherwise a hidden file of a unique name
 // whose leftovers the next run in the folder removes. A target that is a device or FIFO is
@@ -325,13 +333,16 @@ public:
     // How the bytes reach the target.
     enum class Kind { Unnamed, Named, Direct };
 
+    // unlooked: the target was expected new and not looked at; one found at the commit is
+    // looked at then.
     CPosixPendingFile(int fd, Kind kind, std::string path, std::string temporary, bool existed,
-                      WriteMode mode)
+                      WriteMode mode, bool unlooked)
         : m_fd(fd),
           m_kind(kind),
           m_path(std::move(path)),
           m_temporary(std::move(temporary)),
           m_existed(existed),
+          m_unlooked(unlooked),
           m_writer(mode) {}
     ~CPosixPendingFile() override {
         m_fd.Reset();
@@ -371,6 +382,18 @@ private:
     bool CommitUnnamed() {
         if (!m_existed && Link(m_path)) {
             return true;
+        }
+        if (m_unlooked) {
+            // One appeared after all: replaced as any existing target is, or refused.
+            struct stat target {};
+            if (errno != EEXIST || lstat(m_path.c_str(), &target) != 0) {
+                return false;
+            }
+            if (!S_ISREG(target.st_mode)) {
+                errno = S_ISDIR(target.st_mode) ? EISDIR : ELOOP;
+                return false;  // a link, folder, device or FIFO is left as it is
+            }
+            KeepModeAndOwner(m_fd.Get(), target);
         }
         std::string folder;
         std::string name;
@@ -414,6 +437,7 @@ private:
     std::string m_path;
     std::string m_temporary;
     bool m_existed;
+    bool m_unlooked;
     CFdWriter m_writer;
     bool m_committed = false;
 };
@@ -582,8 +606,23 @@ public:
         return std::make_unique<CFdWriteFile>(fd, mode);
     }
 
-    std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode) override {
+    std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
+                                              PendingTarget expected) override {
         using Kind = CPosixPendingFile::Kind;
+        // An unnamed file is named through /proc; without it, a hidden file is used at once.
+        static const bool canName = access("/proc/self/fd", X_OK) == 0;
+        if (expected == PendingTarget::New && canName && !path.empty()) {
+            // Not looked at now: the file takes the name only where none has appeared since.
+            std::string folder;
+            std::string name;
+            SplitPath(path, folder, name);
+            RemoveLeftovers(folder);
+            const int fd = open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+            if (fd >= 0) {
+                return std::make_unique<CPosixPendingFile>(fd, Kind::Unnamed, path, "", false, mode,
+                                                           true);
+            }
+        }
         struct stat target {};
         const bool existed = !path.empty() && lstat(path.c_str(), &target) == 0;
         if (path.empty() || (!existed && errno != ENOENT)) {
@@ -598,7 +637,8 @@ public:
             if (fd < 0) {
                 return nullptr;
             }
-            return std::make_unique<CPosixPendingFile>(fd, Kind::Direct, path, "", existed, mode);
+            return std::make_unique<CPosixPendingFile>(fd, Kind::Direct, path, "", existed, mode,
+                                                       false);
         }
         std::string folder;
         std::string name;
@@ -606,8 +646,6 @@ public:
         RemoveLeftovers(folder);
         Kind kind = Kind::Unnamed;
         std::string temporary;
-        // An unnamed file is named through /proc; without it, a hidden file is used at once.
-        static const bool canName = access("/proc/self/fd", X_OK) == 0;
         int fd = canName ? open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
         if (fd < 0) {
             if (canName && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
@@ -626,13 +664,9 @@ public:
             }
         }
         if (existed) {
-            // The replacement keeps the target's permissions and, where allowed, its owner.
-            fchmod(fd, target.st_mode & 07777);
-            if (target.st_uid != geteuid() || target.st_gid != getegid()) {
-                static_cast<void>(fchown(fd, target.st_uid, target.st_gid));
-            }
+            KeepModeAndOwner(fd, target);
         }
-        return std::make_unique<CPosixPendingFile>(fd, kind, path, temporary, existed, mode);
+        return std::make_unique<CPosixPendingFile>(fd, kind, path, temporary, existed, mode, false);
     }
 
     bool CreateFolder(const std::string& path) override {
@@ -699,7 +733,8 @@ CFileSystem* g_pCurrent = nullptr;
 
 }  // namespace
 
-std::unique_ptr<CPendingFile> CFileSystem::OpenPending(const std::string& path, WriteMode mode) {
+std::unique_ptr<CPendingFile> CFileSystem::OpenPending(const std::string& path, WriteMode mode,
+                                                       PendingTarget) {
     std::string folder;
     std::string name;
     SplitPath(path, folder, name);

@@ -39,6 +39,12 @@ public:
     virtual bool Close() = 0;
 };
 
+// What the writer of a pending file knows of its target.
+enum class PendingTarget {
+    Unknown,  // it may exist: it is looked at first (a link is refused, permissions are kept)
+    New,      // there was none when the writer looked: it is looked at only if one has appeared
+};
+
 // A file written beside its target and put in the target's place only when complete (see
 // CReplacementFile for the rules). Destroying it without a successful Commit leaves the target
 // as it was and, on this platform's own file system, nothing else behind.
@@ -82,7 +88,8 @@ public:
     // A file that replaces path when complete. Null when it cannot be begun. The default
     // builds it from OpenWrite, RenameFile and DeleteFile with a unique hidden name beside
     // path, so that a substituted file system's faults reach it.
-    virtual std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode);
+    virtual std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
+                                                      PendingTarget target);
     // Creates one folder level. True when it was created; false when it exists already or
     // could not be made (its parent missing, no permission).
     virtual bool CreateFolder(const std::string& path) = 0;

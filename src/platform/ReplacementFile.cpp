@@ -2,8 +2,8 @@
 
 namespace ostrake {
 
-CReplacementFile::CReplacementFile(const std::string& path, WriteMode mode)
-    : m_file(GetFileSystem().OpenPending(path, mode)) {}
+CReplacementFile::CReplacementFile(const std::string& path, WriteMode mode, PendingTarget target)
+    : m_file(GetFileSystem().OpenPending(path, mode, target)) {}
 
 CReplacementFile::~CReplacementFile() = default;
 

@@ -18,7 +18,8 @@ namespace ostrake {
 class CReplacementFile {
 public:
     // Begins the file for path; IsOpen tells whether that worked.
-    CReplacementFile(const std::string& path, WriteMode mode);
+    CReplacementFile(const std::string& path, WriteMode mode,
+                     PendingTarget target = PendingTarget::Unknown);
     // Discards everything written unless Commit has put it in place.
     ~CReplacementFile();
     CReplacementFile(const CReplacementFile&) = delete;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -166,6 +167,36 @@ TEST(GenerateOperationTest, OnlyRegionFilesAreReadAndThePromptFollowsTheScan) {
         "prompt equiv.txt",
     };
     EXPECT_EQ(log.m_events, expected);
+}
+
+// Fails every open of one file after the first.
+class CReadOnceFileSystem : public test::CForwardingFileSystem {
+public:
+    explicit CReadOnceFileSystem(std::string path) : m_path(std::move(path)) {}
+    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+        if (path == m_path && m_opened++ > 0) {
+            return nullptr;
+        }
+        return GetRealFileSystem().OpenRead(path);
+    }
+
+private:
+    std::string m_path;
+    int m_opened = 0;
+};
+
+TEST(GenerateOperationTest, FirstImageOfAContentGoneWhenMetAgainMatchesNothing) {
+    CTempDir dir;
+    const CCaptureRoot capture = MakeCaptureRoot(dir);
+    WriteBytes(capture.root + "/" + kPage2 + "/(4--6)(0--2).bmp", Bitmap8(2, 2, capture.colourA));
+    CReadOnceFileSystem fileSystem(capture.root + "/" + kPage1 + "/(0--2)(0--2).bmp");
+    CRecordingUi ui(dir / "equiv.txt");
+    {
+        CScopedFileSystem scope(fileSystem);
+        EXPECT_EQ(RunGenerate(capture.root, ui), OperationStatus::Succeeded);
+    }
+    const Group laterA = {kPage1 + "\\(4--6)(0--2)", kPage2 + "\\(4--6)(0--2)"};
+    EXPECT_EQ(ReadBytes(dir / "equiv.txt"), test::EquivFileBytes({capture.groupB, laterA}));
 }
 
 TEST(GenerateOperationTest, RegionFilesAreFoundByNameAndReadByContent) {

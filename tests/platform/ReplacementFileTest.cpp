@@ -85,6 +85,63 @@ TEST(ReplacementFileTest, SymbolicLinkIsRefusedAndWhatItNamesUntouched) {
               (std::vector<std::string>{"dangling.txt", "elsewhere.txt", "link.txt"}));
 }
 
+TEST(ReplacementFileTest, TargetExpectedNewThatAppearsIsReplacedAsAnyOrRefused) {
+    struct CCase {
+        const char* name;
+        void (*make)(const std::string& path, const std::string& folder);
+        bool committed;
+    };
+    const CCase cases[] = {
+        {"nothing", [](const std::string&, const std::string&) {}, true},
+        {"file",
+         [](const std::string& path, const std::string&) {
+             test::WriteBytes(path, "old");
+             chmod(path.c_str(), 0640);
+         },
+         true},
+        {"link",
+         [](const std::string& path, const std::string& folder) {
+             test::WriteBytes(folder + "/elsewhere", "precious");
+             std::filesystem::create_symlink(folder + "/elsewhere", path);
+         },
+         false},
+        {"folder",
+         [](const std::string& path, const std::string&) {
+             std::filesystem::create_directory(path);
+         },
+         false},
+        {"fifo", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0600); },
+         false},
+    };
+    for (const CCase& c : cases) {
+        test::CTempDir dir;
+        const std::string path = dir / "out.bmp";
+        CReplacementFile file(path, WriteMode::Binary, PendingTarget::New);
+        ASSERT_TRUE(file.IsOpen()) << c.name;
+        EXPECT_TRUE(file.Write("new")) << c.name;
+        c.make(path, dir.Path());  // appears while the file is written
+        const mode_t before =
+            std::filesystem::exists(std::filesystem::symlink_status(path)) ? ModeOf(path) : 0;
+        EXPECT_EQ(file.Commit(), c.committed) << c.name;
+        if (c.committed) {
+            EXPECT_EQ(test::ReadBytes(path), "new") << c.name;
+            if (before != 0) {
+                EXPECT_EQ(ModeOf(path) & 07777, 0640u) << c.name;
+            }
+        } else {
+            EXPECT_EQ(ModeOf(path), before) << c.name;
+        }
+        if (std::string(c.name) == "link") {
+            EXPECT_EQ(test::ReadBytes(dir / "elsewhere"), "precious");
+        }
+        std::vector<std::string> expected{"out.bmp"};
+        if (std::string(c.name) == "link") {
+            expected.insert(expected.begin(), "elsewhere");
+        }
+        EXPECT_EQ(Names(dir.Path()), expected) << c.name;
+    }
+}
+
 TEST(ReplacementFileTest, DeviceIsWrittenDirectlyAndStaysADevice) {
     EXPECT_TRUE(Replace("/dev/null", "into nothing"));
     EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));

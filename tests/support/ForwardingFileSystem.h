@@ -46,8 +46,9 @@ protected:
 class CNoPendingFileSystem : public CForwardingFileSystem {
 public:
     explicit CNoPendingFileSystem(std::string path) : m_path(std::move(path)) {}
-    std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode) override {
-        return path == m_path ? nullptr : Real().OpenPending(path, mode);
+    std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
+                                              PendingTarget target) override {
+        return path == m_path ? nullptr : Real().OpenPending(path, mode, target);
     }
 
 private:
