@@ -29,7 +29,7 @@ constexpr std::size_t kProgressStep = 64;
 // The pack model, remembering every link it follows so that links to nothing can be told.
 class CCoverageMapping : public CMappingFile {
 public:
-    std::string ResolveLink(const CTexFile& file, const std::string& root) const override {
+    std::string ResolveLink(CTexFile file, const std::string& root) const override {
         std::string target = CMappingFile::ResolveLink(file, root);
         if (target != file.path) {
             m_links.emplace(file.path, target);

@@ -1,6 +1,6 @@
 #include "pack/CheckOperation.h"
 
-#include <map>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -32,19 +32,25 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
             if (ui.IsCancelled()) {
                 return log.Cancel();
             }
-            std::map<CBox, std::vector<std::string>> paths;
-            for (CTexEntry& entry : mapping.FindTextures(keys[i])) {
-                log.NotePackFile(entry.path);
-                paths[entry.box].push_back(std::move(entry.path));
-            }
-            for (const auto& rect : paths) {
-                if (rect.second.size() < 2) {
+            // By rectangle, each rectangle's files in the order found.
+            std::vector<CTexEntry> entries = mapping.FindTextures(keys[i]);
+            std::stable_sort(entries.begin(), entries.end(),
+                             [](const CTexEntry& a, const CTexEntry& b) { return a.box < b.box; });
+            for (std::size_t first = 0, end = 0; first < entries.size(); first = end) {
+                end = first + 1;
+                while (end < entries.size() && !(entries[first].box < entries[end].box)) {
+                    ++end;
+                }
+                for (std::size_t e = first; e < end; ++e) {
+                    log.NotePackFile(entries[e].path);
+                }
+                if (end - first < 2) {
                     continue;
                 }
                 ++repeats;
-                std::string text = "\n" + keys[i] + "\\" + rect.first.Text() + "\n";
-                for (const std::string& path : rect.second) {
-                    text += "    -> " + path + "\n";
+                std::string text = "\n" + keys[i] + "\\" + entries[first].box.Text() + "\n";
+                for (std::size_t e = first; e < end; ++e) {
+                    text += "    -> " + entries[e].path + "\n";
                 }
                 log.Write(text);
             }

@@ -28,7 +28,7 @@ class CListedMappingFile : public CMappingFile {
 public:
     explicit CListedMappingFile(CPackLog& log) : m_log(log) {}
 
-    std::string ResolveLink(const CTexFile& file, const std::string& root) const override {
+    std::string ResolveLink(CTexFile file, const std::string& root) const override {
         std::string target = CMappingFile::ResolveLink(file, root);
         if (target != file.path) {
             m_log.NotePackFile(file.path);

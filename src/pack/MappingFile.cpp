@@ -182,30 +182,30 @@ void CMappingFile::IndexEquivEntries() {
     m_equivEntries.resize(kept);
 }
 
-std::string CMappingFile::ResolveLink(const CTexFile& texFile, const std::string& root) const {
+std::string CMappingFile::ResolveLink(CTexFile texFile, const std::string& root) const {
     CFolder* folder = texFile.folder ? texFile.folder->Get() : nullptr;
     std::unique_ptr<CReadFile> file =
         folder ? folder->OpenRead(*texFile.entry) : GetFileSystem().OpenRead(texFile.path);
     if (!file) {
         ThrowIfUnreadable(texFile.path);
-        return texFile.path;
+        return std::move(texFile.path);
     }
     // Most texture files are images: test the magic before reading a whole line.
     char magic[kLinkMagicSize];
     if (file->Read(magic, sizeof magic) != sizeof magic ||
         std::string(magic, sizeof magic) != kLinkMagic || !file->Seek(0)) {
-        return texFile.path;
+        return std::move(texFile.path);
     }
     CLineReader reader(std::move(file));
     std::string line;
     if (!reader.ReadLine(line) || !StartsWith(line, kLinkMagic)) {
-        return texFile.path;
+        return std::move(texFile.path);
     }
     return root + NativePackPath(Trim(std::string_view(line).substr(kLinkMagicSize)));
 }
 
-std::string CMappingFileCheck::ResolveLink(const CTexFile& file, const std::string&) const {
-    return file.path;
+std::string CMappingFileCheck::ResolveLink(CTexFile file, const std::string&) const {
+    return std::move(file.path);
 }
 
 std::string CMappingFile::KeyFromDigest(const Md5Digest& digest) {

@@ -98,7 +98,7 @@ public:
 
     // The image a texture file stands for: root + the target of a "TLNK:" link file, else
     // the path itself. Throws CUnreadablePackError when the file exists but cannot be read.
-    virtual std::string ResolveLink(const CTexFile& file, const std::string& root) const;
+    virtual std::string ResolveLink(CTexFile file, const std::string& root) const;
 
     // 32 upper-case hexadecimal digits, two per digest byte in digest order.
     static std::string KeyFromDigest(const Md5Digest& digest);
@@ -193,7 +193,7 @@ private:
 class CMappingFileCheck : public CMappingFile {
 public:
     // The path unchanged: a link is reported as the link file itself.
-    std::string ResolveLink(const CTexFile& file, const std::string& root) const override;
+    std::string ResolveLink(CTexFile file, const std::string& root) const override;
 };
 
 }  // namespace ostrake
