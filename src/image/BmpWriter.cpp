@@ -35,7 +35,11 @@ CBmpWriter::CBmpWriter(int format, int width, int height)
 CBmpWriter::~CBmpWriter() = default;
 
 void CBmpWriter::SetPalette(const std::uint32_t* palette) {
-    std::copy(palette, palette + m_palette.size(), m_palette.begin());
+    for (std::size_t i = 0; i < 256; ++i) {
+        for (std::size_t b = 0; b < 4; ++b) {
+            m_palette[4 * i + b] = static_cast<std::uint8_t>(palette[i] >> (8 * b));
+        }
+    }
 }
 
 void CBmpWriter::SetPixels(const std::uint8_t* pixels) {
@@ -81,9 +85,7 @@ bool CBmpWriter::Write(const std::string& path, const CBox* region, PendingTarge
     PutU32(bytes, kPixelsPerMetre);
     PutU32(bytes, 0);
     PutU32(bytes, 0);
-    for (const std::uint32_t entry : m_palette) {
-        PutU32(bytes, entry);
-    }
+    bytes.insert(bytes.end(), m_palette.begin(), m_palette.end());
 
     CReplacementFile file(path, WriteMode::Binary, target);
     if (!file.IsOpen()) {

@@ -34,7 +34,8 @@ private:
     int m_format;
     int m_width;
     int m_height;
-    std::array<std::uint32_t, 256> m_palette{};
+    // The colour table as the file stores it: four bytes an entry, blue first.
+    std::array<std::uint8_t, 256 * 4> m_palette{};
     std::unique_ptr<std::uint8_t[]> m_pPixels;
 };
 

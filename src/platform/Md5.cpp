@@ -1,5 +1,6 @@
 #include "platform/Md5.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 
 #include <new>
@@ -14,7 +15,13 @@ const EVP_MD* Md5Algorithm() {
     struct Free {
         void operator()(EVP_MD* md) const { EVP_MD_free(md); }
     };
-    static const std::unique_ptr<EVP_MD, Free> md5(EVP_MD_fetch(nullptr, "MD5", nullptr));
+    static const std::unique_ptr<EVP_MD, Free> md5([] {
+        // Only the digest is wanted: the library need not first register every legacy cipher
+        // and digest under its names, which costs more than the digests of a level.
+        OPENSSL_init_crypto(OPENSSL_INIT_NO_ADD_ALL_CIPHERS | OPENSSL_INIT_NO_ADD_ALL_DIGESTS,
+                            nullptr);
+        return EVP_MD_fetch(nullptr, "MD5", nullptr);
+    }());
     return md5.get();
 }
 
