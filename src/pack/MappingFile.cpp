@@ -76,13 +76,15 @@ void CMappingFile::ReadFolder(const std::string& folder) {
 }
 
 void CMappingFile::IndexPageFolders() {
-    m_pageFolders.clear();
+    std::vector<std::pair<std::string_view, std::size_t>> names;
+    names.reserve(m_rootListing->size() + m_folders.size());
     for (const CFolderEntry& entry : *m_rootListing) {
-        m_pageFolders.insert(entry.name);
+        names.emplace_back(entry.name, 0);
     }
     for (const auto& mapped : m_folders) {
-        m_pageFolders.insert(mapped.first);
+        names.emplace_back(mapped.first, 0);
     }
+    m_pageFolders.Assign(names);
 }
 
 void CMappingFile::ReadFiles(const std::string& folder) {
@@ -180,6 +182,24 @@ void CMappingFile::IndexEquivEntries() {
         }
     }
     m_equivEntries.resize(kept);
+
+    // Names with one page part and a backslash after it sort together: one range a page.
+    std::vector<std::pair<std::string_view, std::size_t>> pages;
+    m_pageRanges.clear();
+    for (std::size_t i = 0; i < m_equivEntries.size(); ++i) {
+        const std::string_view name = m_equivEntries[i].name;
+        const std::size_t slash = name.find('\\');
+        if (slash == std::string_view::npos) {
+            continue;
+        }
+        const std::string_view page = name.substr(0, slash);
+        if (m_pageRanges.empty() || m_pageRanges.back().second != i || pages.back().first != page) {
+            pages.emplace_back(page, m_pageRanges.size());
+            m_pageRanges.emplace_back(i, i);
+        }
+        m_pageRanges.back().second = i + 1;
+    }
+    m_equivPages.Assign(pages);
 }
 
 std::string CMappingFile::ResolveLink(CTexFile texFile, const std::string& root) const {
@@ -254,7 +274,7 @@ bool CMappingFile::IsPageFolderMissing(std::string_view key) const {
         key.find(kPathSeparator) != std::string_view::npos) {
         return false;
     }
-    return m_pageFolders.count(key) == 0;
+    return !m_pageFolders.Contains(key);
 }
 
 const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
@@ -350,16 +370,13 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
     const std::vector<CFolderEntry>& entries =
         missing ? kNoEntries : ListFolderCached(folder, &open);
     // Only entries whose page part is the key: a key with a backslash is no entry's page part.
-    const std::string prefix = key + "\\";
     auto borrowed = m_equivEntries.end();
     std::size_t borrowedCount = 0;
-    if (!key.empty() && key.find('\\') == std::string::npos) {
-        borrowed = std::lower_bound(
-            m_equivEntries.begin(), m_equivEntries.end(), prefix,
-            [](const CEquivEntry& entry, const std::string& text) { return entry.name < text; });
-        for (auto it = borrowed; it != m_equivEntries.end() && StartsWith(it->name, prefix); ++it) {
-            ++borrowedCount;
-        }
+    const std::size_t range =
+        key.find('\\') == std::string::npos ? m_equivPages.Find(key) : CTextIndex::kNone;
+    if (!key.empty() && range != CTextIndex::kNone) {
+        borrowed = m_equivEntries.begin() + static_cast<std::ptrdiff_t>(m_pageRanges[range].first);
+        borrowedCount = m_pageRanges[range].second - m_pageRanges[range].first;
     }
     result.reserve(entries.size() + borrowedCount);
 
@@ -375,7 +392,7 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
 
     for (auto it = borrowed; borrowedCount > 0; ++it, --borrowedCount) {
         CBox box;
-        if (!ParseBoxName(it->name.substr(prefix.size()), box)) {
+        if (!ParseBoxName(it->name.substr(key.size() + 1), box)) {
             continue;
         }
         const CGroupLenders& lenders = GetGroupLenders(it->group);

@@ -9,7 +9,6 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 #include "box/Box.h"
@@ -144,8 +143,8 @@ private:
     // A group member whose page folder holds a file for the member's rectangle.
     struct CLender {
         bool found = false;
-        std::string member;
-        std::string path;  // after ResolveLink with the member's root
+        std::string_view member;  // in m_equivTexts
+        std::string path;         // after ResolveLink with the member's root
     };
     // The first lender of a group, and the first one with another entry name (the one that
     // serves when the borrowing entry is the first lender itself).
@@ -186,7 +185,11 @@ private:
     // The listing of m_folder once read, and the names a page folder may have: those of that
     // listing and the keys of mapping entries.
     const std::vector<CFolderEntry>* m_rootListing = nullptr;
-    std::unordered_set<std::string_view> m_pageFolders;
+    CTextIndex m_pageFolders;
+    // Page part of equivalence entries -> the range of m_equivEntries whose names begin with
+    // it and a backslash (all such names sort together), in m_pageRanges.
+    CTextIndex m_equivPages;
+    std::vector<std::pair<std::size_t, std::size_t>> m_pageRanges;
     mutable std::unordered_map<std::string, std::vector<CFolderEntry>> m_listings;
 };
 

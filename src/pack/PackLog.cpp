@@ -1,6 +1,7 @@
 #include "pack/PackLog.h"
 
 #include <memory>
+#include <string_view>
 
 #include "platform/LineReader.h"
 #include "platform/OperationSupport.h"
@@ -18,9 +19,9 @@ bool IsPackTextFile(const std::string& path) {
            (StartsWith(line, "ORVELT TEXTURE MAPPING") || StartsWith(line, "ORVELT TEXTURE EQUIV"));
 }
 
-std::string NameOf(const std::string& path) {
+std::string_view NameOf(std::string_view path) {
     const std::size_t separator = path.rfind(kPathSeparator);
-    return separator == std::string::npos ? path : path.substr(separator + 1);
+    return separator == std::string_view::npos ? path : path.substr(separator + 1);
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 #include "platform/Text.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 
 namespace ostrake {
 
@@ -29,6 +31,59 @@ std::string_view CTextStore::Add(std::string_view text) {
     const std::size_t offset = block.size();
     block.append(text);  // within the capacity: the block's bytes do not move
     return std::string_view(block).substr(offset, text.size());
+}
+
+std::size_t CTextIndex::Hash(std::string_view text) {
+    // The first and last eight bytes and the length: enough to tell names apart that are
+    // mostly hexadecimal keys, at the cost of a few loads.
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, text.data(), std::min<std::size_t>(text.size(), 8));
+    if (text.size() > 8) {
+        const std::size_t n = std::min<std::size_t>(text.size() - 8, 8);
+        std::memcpy(&tail, text.data() + text.size() - n, n);
+    }
+    std::uint64_t hash = (head ^ text.size()) * 0x9E3779B97F4A7C15u;
+    hash = (hash ^ (hash >> 29) ^ tail) * 0xBF58476D1CE4E5B9u;
+    return static_cast<std::size_t>(hash ^ (hash >> 32));
+}
+
+void CTextIndex::Assign(const std::vector<std::pair<std::string_view, std::size_t>>& texts) {
+    std::size_t size = 16;
+    while (size < 2 * texts.size()) {
+        size *= 2;
+    }
+    m_slots.assign(size, {std::string_view(), kNone});
+    m_mask = size - 1;
+    m_empty = kNone;
+    for (const auto& [text, number] : texts) {
+        if (text.empty()) {
+            m_empty = m_empty == kNone ? number : m_empty;
+            continue;
+        }
+        std::size_t at = Hash(text) & m_mask;
+        while (!m_slots[at].first.empty() && m_slots[at].first != text) {
+            at = (at + 1) & m_mask;
+        }
+        if (m_slots[at].first.empty()) {
+            m_slots[at] = {text, number};
+        }
+    }
+}
+
+std::size_t CTextIndex::Find(std::string_view text) const {
+    if (text.empty()) {
+        return m_empty;
+    }
+    if (m_slots.empty()) {
+        return kNone;
+    }
+    for (std::size_t at = Hash(text) & m_mask; !m_slots[at].first.empty(); at = (at + 1) & m_mask) {
+        if (m_slots[at].first == text) {
+            return m_slots[at].second;
+        }
+    }
+    return kNone;
 }
 
 }  // namespace ostrake

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ostrake {
@@ -26,6 +27,26 @@ public:
 private:
     static constexpr std::size_t kBlockSize = 64 * 1024;
     std::vector<std::string> m_blocks;  // each filled only up to the capacity it was given
+};
+
+// A fixed set of texts (views into storage that outlives it), each with a number: one flat
+// table, probed in place, so that a look-up allocates nothing and follows no pointer chain.
+class CTextIndex {
+public:
+    static constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+
+    // The texts and their numbers; of a text given twice, the first number holds.
+    void Assign(const std::vector<std::pair<std::string_view, std::size_t>>& texts);
+    // The number of text, or kNone when it is not in the set.
+    std::size_t Find(std::string_view text) const;
+    bool Contains(std::string_view text) const { return Find(text) != kNone; }
+
+private:
+    static std::size_t Hash(std::string_view text);
+    // Empty views are free slots; the empty text has a number of its own.
+    std::vector<std::pair<std::string_view, std::size_t>> m_slots;
+    std::size_t m_mask = 0;
+    std::size_t m_empty = kNone;
 };
 
 inline bool StartsWith(std::string_view text, std::string_view prefix) {
