@@ -85,6 +85,8 @@ void CMappingFile::IndexPageFolders() {
         names.emplace_back(mapped.first, 0);
     }
     m_pageFolders.Assign(names);
+    names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(m_rootListing->size()));
+    m_mappedPages.Assign(names);
 }
 
 void CMappingFile::ReadFiles(const std::string& folder) {
@@ -293,8 +295,8 @@ const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
     return m_listings.emplace(folder, std::move(entries)).first->second;
 }
 
-bool CMappingFile::FindMemberFile(std::string_view member, std::string& path,
-                                  std::string& root) const {
+bool CMappingFile::FindMemberFile(std::string_view member, std::string& path, std::string& root,
+                                  std::string& folder) const {
     const std::size_t slash = member.find('\\');
     const std::string_view page = member.substr(0, slash);
     const std::string_view rect =
@@ -302,25 +304,32 @@ bool CMappingFile::FindMemberFile(std::string_view member, std::string& path,
     if (page.empty() || IsPageFolderMissing(page)) {
         return false;  // names no page, so no folder to look in
     }
-    std::string folder;
-    GetPagePaths(std::string(page), root, folder);
+    if (m_mappedPages.Contains(page)) {
+        GetPagePaths(std::string(page), root, folder);
+    } else {
+        root.assign(m_folder).push_back(kPathSeparator);
+        folder.assign(root).append(page);
+    }
     const std::vector<CFolderEntry>& entries = ListFolderCached(folder);
-    const auto byName = [](const CFolderEntry& entry, std::string_view name) {
-        return std::string_view(entry.name) < name;
-    };
-    // Sorted: the bare name comes before every name that extends it.
-    auto it = std::lower_bound(entries.begin(), entries.end(), rect, byName);
+    // Sorted: the bare name comes first, then the names that extend it, those with a character
+    // below "." before those with "." (the first of which is wanted).
+    auto it = std::lower_bound(
+        entries.begin(), entries.end(), rect,
+        [](const CFolderEntry& entry, std::string_view name) { return entry.name < name; });
     if (it == entries.end() || it->name != rect) {
-        const std::string extended = std::string(rect) + ".";
-        it = std::lower_bound(entries.begin(), entries.end(), extended, byName);
-        if (it == entries.end() || !StartsWith(it->name, extended)) {
+        while (it != entries.end() && StartsWith(it->name, rect) && it->name.size() > rect.size() &&
+               it->name[rect.size()] < '.') {
+            ++it;
+        }
+        if (it == entries.end() || !StartsWith(it->name, rect) || it->name.size() <= rect.size() ||
+            it->name[rect.size()] != '.') {
             return false;
         }
     }
     if (it->isSpecial) {
         return false;
     }
-    path = JoinPath(folder, it->name);
+    path.assign(folder).append(1, kPathSeparator).append(it->name);
     return true;
 }
 
@@ -335,14 +344,15 @@ const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) cons
     auto lenders = std::make_unique<CGroupLenders>();
     const std::size_t end =
         index + 1 < m_groupStart.size() ? m_groupStart[index + 1] : m_members.size();
+    std::string path;  // kept from member to member, and their room with them
+    std::string root;
+    std::string folder;
     for (std::size_t m = m_groupStart[index]; m < end; ++m) {
         const std::string_view member = m_members[m];
         if (lenders->first.found && member == lenders->first.member) {
             continue;
         }
-        std::string path;
-        std::string root;
-        if (!FindMemberFile(member, path, root)) {
+        if (!FindMemberFile(member, path, root, folder)) {
             continue;
         }
         CLender& lender = lenders->first.found ? lenders->second : lenders->first;

@@ -163,7 +163,9 @@ private:
     bool IsPageFolderMissing(std::string_view key) const;
     // The first name in the member's page folder that is its rectangle text, alone or
     // followed by "." and anything; false when there is none.
-    bool FindMemberFile(std::string_view member, std::string& path, std::string& root) const;
+    // folder: room for the member's page folder.
+    bool FindMemberFile(std::string_view member, std::string& path, std::string& root,
+                        std::string& folder) const;
 
     // The mapping and equivalence files directly in folder, in name order.
     void ReadFiles(const std::string& folder);
@@ -186,6 +188,7 @@ private:
     // listing and the keys of mapping entries.
     const std::vector<CFolderEntry>* m_rootListing = nullptr;
     CTextIndex m_pageFolders;
+    CTextIndex m_mappedPages;  // the keys of mapping entries
     // Page part of equivalence entries -> the range of m_equivEntries whose names begin with
     // it and a backslash (all such names sort together), in m_pageRanges.
     CTextIndex m_equivPages;
