@@ -122,9 +122,10 @@ private:
                 break;
             }
             done += static_cast<std::size_t>(got);
-            if (done < size ||
-                (m_size >= 0 && position + static_cast<std::int64_t>(done) >= m_size)) {
-                break;  // the end: no further call to learn it
+            // The end, known or (size unknown) a read that stopped short, which a regular file
+            // does only there: no further call to learn it.
+            if (m_size >= 0 ? position + static_cast<std::int64_t>(done) >= m_size : done < size) {
+                break;
             }
         }
         return done;
