@@ -62,7 +62,6 @@ CMappingFile::~CMappingFile() = default;
 
 void CMappingFile::ReadFolder(const std::string& folder) {
     m_folder = folder;
-    m_rootListing = nullptr;
     m_rootListing = &ListFolderCached(folder);
     try {
         ReadFiles(folder);
