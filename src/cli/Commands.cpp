@@ -55,25 +55,15 @@ bool Succeeded(OperationStatus status, const CConsoleUi& ui, int failuresBefore)
 
 // The capture's progress on a terminal: a line of its own whenever the operation starts on
 // another level ("Capturing LEVEL (2/3)"), then the usual progress line.
-class CCaptureStepUi : public CUserInteraction {
+class CCaptureStepUi : public CForwardingUi {
 public:
-    explicit CCaptureStepUi(CConsoleUi& ui) : m_ui(ui) {}
-    void ShowMessage(const std::string& text, MessageKind kind) override {
-        m_ui.ShowMessage(text, kind);
-    }
-    std::string ChooseOutputFile(const std::string& defaultName) override {
-        return m_ui.ChooseOutputFile(defaultName);
-    }
+    explicit CCaptureStepUi(CConsoleUi& ui) : CForwardingUi(ui), m_ui(ui) {}
     void ReportProgress(const std::string& what, std::size_t done, std::size_t total) override {
         if (what != m_step) {
             m_step = what;
             m_ui.ShowStep(what);
         }
-        m_ui.ReportProgress(what, done, total);
-    }
-    bool IsCancelled() override { return m_ui.IsCancelled(); }
-    void ShowResult(const std::string& text, const std::string& writtenPath) override {
-        m_ui.ShowResult(text, writtenPath);
+        CForwardingUi::ReportProgress(what, done, total);
     }
 
 private:

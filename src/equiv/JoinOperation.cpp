@@ -12,27 +12,16 @@ namespace {
 
 // Passes everything on to the person's interaction, adding to each failure which input it is
 // about: "Cannot open file (File 1): <path>".
-class CInputFileUi : public CUserInteraction {
+class CInputFileUi : public CForwardingUi {
 public:
     CInputFileUi(CUserInteraction& ui, std::string label, std::string path)
-        : m_ui(ui), m_suffix(" (" + std::move(label) + "): " + std::move(path)) {}
+        : CForwardingUi(ui), m_suffix(" (" + std::move(label) + "): " + std::move(path)) {}
 
     void ShowMessage(const std::string& text, MessageKind kind) override {
-        m_ui.ShowMessage(kind == MessageKind::Failure ? text + m_suffix : text, kind);
-    }
-    std::string ChooseOutputFile(const std::string& defaultName) override {
-        return m_ui.ChooseOutputFile(defaultName);
-    }
-    void ReportProgress(const std::string& what, std::size_t done, std::size_t total) override {
-        m_ui.ReportProgress(what, done, total);
-    }
-    bool IsCancelled() override { return m_ui.IsCancelled(); }
-    void ShowResult(const std::string& text, const std::string& writtenPath) override {
-        m_ui.ShowResult(text, writtenPath);
+        CForwardingUi::ShowMessage(kind == MessageKind::Failure ? text + m_suffix : text, kind);
     }
 
 private:
-    CUserInteraction& m_ui;
     std::string m_suffix;
 };
 

@@ -30,19 +30,16 @@ std::string SystemReason(int error) {
 }
 
 // Passes everything on, naming the level file in each failure (the reader's texts do not).
-class CLevelUi : public CUserInteraction {
+class CLevelUi : public CForwardingUi {
 public:
     CLevelUi(CUserInteraction& ui, std::string levelFile)
-        : m_ui(ui), m_levelFile(std::move(levelFile)) {}
+        : CForwardingUi(ui), m_levelFile(std::move(levelFile)) {}
     void ShowMessage(const std::string& text, MessageKind kind) override {
-        m_ui.ShowMessage(kind == MessageKind::Failure ? text + ": " + m_levelFile : text, kind);
-    }
-    std::string ChooseOutputFile(const std::string& defaultName) override {
-        return m_ui.ChooseOutputFile(defaultName);
+        CForwardingUi::ShowMessage(kind == MessageKind::Failure ? text + ": " + m_levelFile : text,
+                                   kind);
     }
 
 private:
-    CUserInteraction& m_ui;
     std::string m_levelFile;
 };
 

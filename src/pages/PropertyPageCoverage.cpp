@@ -25,28 +25,15 @@ namespace {
 constexpr int kPageRole = Qt::UserRole;
 
 // Passes everything on to the window's interaction and keeps the path of the report written.
-class CWrittenPathUi : public CUserInteraction {
+class CWrittenPathUi : public CForwardingUi {
 public:
-    explicit CWrittenPathUi(CUserInteraction& ui) : m_ui(ui) {}
-    void ShowMessage(const std::string& text, MessageKind kind) override {
-        m_ui.ShowMessage(text, kind);
-    }
-    std::string ChooseOutputFile(const std::string& defaultName) override {
-        return m_ui.ChooseOutputFile(defaultName);
-    }
-    void ReportProgress(const std::string& what, std::size_t done, std::size_t total) override {
-        m_ui.ReportProgress(what, done, total);
-    }
-    bool IsCancelled() override { return m_ui.IsCancelled(); }
+    using CForwardingUi::CForwardingUi;
     void ShowResult(const std::string& text, const std::string& writtenPath) override {
         m_writtenPath = writtenPath;
-        m_ui.ShowResult(text, writtenPath);
+        CForwardingUi::ShowResult(text, writtenPath);
     }
 
     std::string m_writtenPath;
-
-private:
-    CUserInteraction& m_ui;
 };
 
 QStringList CountTexts(const QString& name, std::size_t pages, const CCoverageCounts& counts) {

@@ -40,6 +40,28 @@ public:
     }
 };
 
+// Passes everything on to another interaction: the base of those that change one thing.
+class CForwardingUi : public CUserInteraction {
+public:
+    explicit CForwardingUi(CUserInteraction& ui) : m_ui(ui) {}
+    void ShowMessage(const std::string& text, MessageKind kind) override {
+        m_ui.ShowMessage(text, kind);
+    }
+    std::string ChooseOutputFile(const std::string& defaultName) override {
+        return m_ui.ChooseOutputFile(defaultName);
+    }
+    void ReportProgress(const std::string& what, std::size_t done, std::size_t total) override {
+        m_ui.ReportProgress(what, done, total);
+    }
+    bool IsCancelled() override { return m_ui.IsCancelled(); }
+    void ShowResult(const std::string& text, const std::string& writtenPath) override {
+        m_ui.ShowResult(text, writtenPath);
+    }
+
+private:
+    CUserInteraction& m_ui;
+};
+
 // The outcome of one operation, for front ends that need more than the message (exit codes).
 enum class OperationStatus {
     Succeeded,
