@@ -224,6 +224,15 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
     return html;
 }
 
+// The path without the extension of its file name (a leading "." starts no extension).
+std::string WithoutExtension(const std::string& path) {
+    const std::size_t slash = path.rfind(kPathSeparator);
+    const std::size_t dot = path.rfind('.');
+    const bool hasExtension =
+        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    return hasExtension ? path.substr(0, dot) : path;
+}
+
 }  // namespace
 
 std::uint32_t CoverageStatusColour(CoverageStatus status) {
@@ -318,19 +327,11 @@ std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale)
 }
 
 std::string CoverageHtmlPath(const std::string& textPath) {
-    const std::size_t slash = textPath.rfind(kPathSeparator);
-    const std::size_t dot = textPath.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (hasExtension ? textPath.substr(0, dot) : textPath) + ".html";
+    return WithoutExtension(textPath) + ".html";
 }
 
 std::string CoverageFilesFolder(const std::string& htmlPath) {
-    const std::size_t slash = htmlPath.rfind(kPathSeparator);
-    const std::size_t dot = htmlPath.rfind('.');
-    const bool hasExtension =
-        dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
-    return (hasExtension ? htmlPath.substr(0, dot) : htmlPath) + "_files";
+    return WithoutExtension(htmlPath) + "_files";
 }
 
 bool WriteCoverageText(const CCoverageResult& result, const std::string& path) {
