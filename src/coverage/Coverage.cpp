@@ -7,6 +7,7 @@
 #include <tuple>
 #include <utility>
 
+#include "box/BoxIndex.h"
 #include "capture/PageMerge.h"
 #include "image/Image.h"
 #include "level/CaptureOperation.h"
@@ -97,27 +98,39 @@ void CollectLevel(const CPHDFile& level, CLevelUse& use, std::map<std::string, C
 }
 
 // Pixels of the page that some pack rectangle covers, as sums over every top-left corner, so
-// that the covered pixels of any rectangle cost four lookups.
+// that the covered pixels of any rectangle cost four lookups. The rectangles are laid down as
+// differences at their corners, so many large ones cost no more than small ones.
 class CCoverMask {
 public:
-    explicit CCoverMask(const std::vector<CTexEntry>& entries)
+    explicit CCoverMask(const std::vector<CBox>& boxes)
         : m_sums((kPageSize + 1) * (kPageSize + 1), 0) {
-        std::vector<std::uint8_t> covered(kPageSize * kPageSize, 0);
-        for (const CTexEntry& entry : entries) {
-            const std::int64_t x0 = std::max<std::int64_t>(entry.box.m_x0, 0);
-            const std::int64_t x1 = std::min<std::int64_t>(entry.box.m_x1, kPageSize);
-            const std::int64_t y0 = std::max<std::int64_t>(entry.box.m_y0, 0);
-            const std::int64_t y1 = std::min<std::int64_t>(entry.box.m_y1, kPageSize);
-            for (std::int64_t y = y0; y < y1; ++y) {
-                for (std::int64_t x = x0; x < x1; ++x) {
-                    covered[static_cast<std::size_t>(y * kPageSize + x)] = 1;
-                }
+        std::vector<std::int64_t> edges((kPageSize + 1) * (kPageSize + 1), 0);
+        const auto edge = [&edges](int x, int y) -> std::int64_t& {
+            return edges[static_cast<std::size_t>(y * (kPageSize + 1) + x)];
+        };
+        for (const CBox& box : boxes) {
+            const int x0 = Clamp(box.m_x0);
+            const int x1 = Clamp(box.m_x1);
+            const int y0 = Clamp(box.m_y0);
+            const int y1 = Clamp(box.m_y1);
+            if (x1 <= x0 || y1 <= y0) {
+                continue;
             }
+            ++edge(x0, y0);
+            --edge(x1, y0);
+            --edge(x0, y1);
+            ++edge(x1, y1);
         }
+        // layers: how many boxes lie on each pixel, summed up from the corner differences.
+        std::vector<std::int64_t> layers(kPageSize * kPageSize, 0);
         for (int y = 0; y < kPageSize; ++y) {
             for (int x = 0; x < kPageSize; ++x) {
-                Sum(x + 1, y + 1) = Sum(x, y + 1) + Sum(x + 1, y) - Sum(x, y) +
-                                    covered[static_cast<std::size_t>(y * kPageSize + x)];
+                const std::size_t at = static_cast<std::size_t>(y * kPageSize + x);
+                layers[at] = edge(x, y) + (x > 0 ? layers[at - 1] : 0) +
+                             (y > 0 ? layers[at - kPageSize] : 0) -
+                             (x > 0 && y > 0 ? layers[at - kPageSize - 1] : 0);
+                Sum(x + 1, y + 1) =
+                    Sum(x, y + 1) + Sum(x + 1, y) - Sum(x, y) + (layers[at] > 0 ? 1 : 0);
             }
         }
     }
@@ -172,30 +185,30 @@ void AddCounts(const CCoverageCounts& from, CCoverageCounts& to) {
 // and the pack rectangles no level uses.
 void RatePage(CCoveragePage& page, const std::vector<CTexEntry>& entries,
               std::vector<CCoverageProblem>& problems) {
-    const CCoverMask mask(entries);
-    for (CUsedRect& rect : page.rects) {
-        bool overlapped = false;
-        bool contained = false;
-        for (const CTexEntry& entry : entries) {
-            if (rect.box.Overlaps(entry.box)) {
-                overlapped = true;
-                contained = contained || rect.box.IsInside(entry.box);
-            }
-        }
-        rect.status = contained    ? CoverageStatus::Supplied
-                      : overlapped ? CoverageStatus::Partly
-                                   : CoverageStatus::Missing;
-        rect.suppliedPixels = mask.Covered(rect.box);
-        Count(rect, page.counts);
-    }
-
     std::map<CBox, std::vector<std::string>> paths;
     for (const CTexEntry& entry : entries) {
         paths[entry.box].push_back(entry.path);
     }
-    for (const auto& [supplied, files] : paths) {
-        // A named copy: lambdas capture no structured binding before C++20.
-        const CBox& box = supplied;
+    std::vector<CBox> supplied;
+    supplied.reserve(paths.size());
+    for (const auto& path : paths) {
+        supplied.push_back(path.first);
+    }
+    const CBoxIndex suppliedIndex(supplied);
+    const CCoverMask mask(supplied);
+    std::vector<CBox> used;
+    used.reserve(page.rects.size());
+    for (CUsedRect& rect : page.rects) {
+        rect.status = suppliedIndex.AnyContains(rect.box)   ? CoverageStatus::Supplied
+                      : suppliedIndex.AnyOverlaps(rect.box) ? CoverageStatus::Partly
+                                                            : CoverageStatus::Missing;
+        rect.suppliedPixels = mask.Covered(rect.box);
+        Count(rect, page.counts);
+        used.push_back(rect.box);
+    }
+
+    const CBoxIndex usedIndex(used);
+    for (const auto& [box, files] : paths) {
         if (files.size() > 1) {
             for (const std::string& file : files) {
                 problems.push_back({ProblemKind::Repeat, file,
@@ -203,10 +216,7 @@ void RatePage(CCoveragePage& page, const std::vector<CTexEntry>& entries,
                                         std::to_string(files.size()) + " times"});
             }
         }
-        const bool used =
-            std::any_of(page.rects.begin(), page.rects.end(),
-                        [&box](const CUsedRect& rect) { return rect.box.Overlaps(box); });
-        if (!used) {
+        if (!usedIndex.AnyOverlaps(box)) {
             for (const std::string& file : files) {
                 problems.push_back({ProblemKind::UnusedRectangle, file,
                                     page.EntryName(box) + " is used by none of the levels"});

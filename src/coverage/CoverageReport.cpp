@@ -6,6 +6,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/ReplacementFile.h"
+#include "platform/Text.h"
 
 namespace ostrake {
 namespace {
@@ -255,21 +256,25 @@ std::string CoverageTotalLine(const CCoverageResult& result) {
 }
 
 std::string CoverageText(const CCoverageResult& result) {
-    std::string text = "Coverage of " + result.packFolder + " by " +
-                       Plural(static_cast<std::int64_t>(result.levels.size()), "level") + "\n\n";
+    // Every line passes through OneLine: names of levels and files may hold line ends.
+    std::string text;
+    const auto line = [&text](const std::string& content) { text += OneLine(content) + "\n"; };
+    line("Coverage of " + result.packFolder + " by " +
+         Plural(static_cast<std::int64_t>(result.levels.size()), "level"));
+    text += "\n";
     for (const CCoverageLevel& level : result.levels) {
-        text += "Level " + level.name + " (" + level.file +
-                "): " + Plural(static_cast<std::int64_t>(level.pages.size()), "page") + ", " +
-                CountsText(level.counts) + "\n";
+        line("Level " + level.name + " (" + level.file +
+             "): " + Plural(static_cast<std::int64_t>(level.pages.size()), "page") + ", " +
+             CountsText(level.counts));
     }
     for (const CCoveragePage& page : result.pages) {
-        text += "\nPage " + page.key + " (" + JoinNames(page.levels) +
-                "): " + CountsText(page.counts) + "\n";
+        text += "\n";
+        line("Page " + page.key + " (" + JoinNames(page.levels) + "): " + CountsText(page.counts));
         for (const CoverageStatus status : {CoverageStatus::Missing, CoverageStatus::Partly}) {
             for (const CUsedRect& rect : page.rects) {
                 if (rect.status == status) {
-                    text += std::string("    ") + CoverageStatusName(status) + " " +
-                            page.EntryName(rect.box) + "\n";
+                    line(std::string("    ") + CoverageStatusName(status) + " " +
+                         page.EntryName(rect.box));
                 }
             }
         }
@@ -278,12 +283,14 @@ std::string CoverageText(const CCoverageResult& result) {
     std::string information;
     for (const CCoverageProblem& problem : result.problems) {
         (problem.kind == ProblemKind::UnusedRectangle ? information : problems) +=
-            std::string("    ") + ProblemKindName(problem.kind) + ": " + problem.file + ": " +
-            problem.detail + "\n";
+            OneLine(std::string("    ") + ProblemKindName(problem.kind) + ": " + problem.file +
+                    ": " + problem.detail) +
+            "\n";
     }
     text += "\nProblems\n" + (problems.empty() ? "    none\n" : problems);
     text += "\nInformation\n" + (information.empty() ? "    none\n" : information);
-    text += "\n" + CoverageTotalLine(result) + "\n";
+    text += "\n";
+    line(CoverageTotalLine(result));
     return text;
 }
 

@@ -7,6 +7,7 @@
 #include "pack/MappingFile.h"
 #include "pack/PackLog.h"
 #include "platform/OperationSupport.h"
+#include "platform/Text.h"
 
 namespace ostrake {
 
@@ -20,7 +21,7 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
     if (!log.IsOpen()) {
         return log.OpenFailure();
     }
-    log.Write("Repeat analysis for " + texturesFolder + "\n");
+    log.Write(OneLine("Repeat analysis for " + texturesFolder) + "\n");
 
     std::size_t repeats = 0;
     std::vector<std::string> keys;
@@ -50,7 +51,7 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
                 ++repeats;
                 std::string text = "\n" + keys[i] + "\\" + entries[first].box.Text() + "\n";
                 for (std::size_t e = first; e < end; ++e) {
-                    text += "    -> " + entries[e].path + "\n";
+                    text += OneLine("    -> " + entries[e].path) + "\n";
                 }
                 log.Write(text);
             }

@@ -68,7 +68,7 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
                 std::string line = keys[i];
                 line += entry.box.Text();
                 line += " \"";
-                line += PackRelativePath(entry.path, packPrefix);
+                AppendOneLine(line, PackRelativePath(entry.path, packPrefix));
                 line += '"';
                 lines.push_back(std::move(line));
             }
@@ -86,7 +86,7 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
     std::sort(lines.begin(), lines.end());
     lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
     // Written a block at a time: the whole text would double the memory the lines take.
-    std::string text = "Textures defined in " + texturesFolder + "\n\n";
+    std::string text = OneLine("Textures defined in " + texturesFolder) + "\n\n";
     for (const std::string& line : lines) {
         text += line;
         text += '\n';

@@ -22,6 +22,31 @@ std::string Trim(std::string_view text) {
     return std::string(TrimView(text));
 }
 
+void AppendOneLine(std::string& line, std::string_view text) {
+    static const char digits[] = "0123456789ABCDEF";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte >= 0x20 && byte != 0x7F) || c == '\t') {
+            line += c;
+        } else if (c == '\r') {
+            line += "\\r";
+        } else if (c == '\n') {
+            line += "\\n";
+        } else {
+            line += "\\x";
+            line += digits[byte >> 4];
+            line += digits[byte & 0xF];
+        }
+    }
+}
+
+std::string OneLine(std::string_view text) {
+    std::string line;
+    line.reserve(text.size());
+    AppendOneLine(line, text);
+    return line;
+}
+
 std::string_view CTextStore::Add(std::string_view text) {
     if (m_blocks.empty() || m_blocks.back().capacity() - m_blocks.back().size() < text.size()) {
         m_blocks.emplace_back();

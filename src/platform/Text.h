@@ -49,6 +49,13 @@ private:
     std::size_t m_empty = kNone;
 };
 
+// The text for one line of a report: each control character but the tab (below 0x20, and 0x7F)
+// written as "\r", "\n" or "\xHH", so that a name holding a line end cannot add lines of its own.
+// Text without control characters is returned as it is.
+std::string OneLine(std::string_view text);
+// The same, appended to line.
+void AppendOneLine(std::string& line, std::string_view text);
+
 inline bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && text.compare(0, prefix.size(), prefix) == 0;
 }
