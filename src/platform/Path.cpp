@@ -14,6 +14,17 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
     return path;
 }
 
+void SplitPath(const std::string& path, std::string& folder, std::string& name) {
+    const std::size_t separator = path.rfind(kPathSeparator);
+    if (separator == std::string::npos) {
+        folder = ".";
+        name = path;
+        return;
+    }
+    folder = separator == 0 ? std::string(1, kPathSeparator) : path.substr(0, separator);
+    name = path.substr(separator + 1);
+}
+
 std::string CollapseSeparators(const std::string& path) {
     std::string collapsed;
     collapsed.reserve(path.size());

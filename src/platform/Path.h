@@ -12,6 +12,9 @@ constexpr char kPathSeparator = '/';
 // folder + separator + name, with no test of whether folder already ends in a separator.
 std::string JoinPath(const std::string& folder, const std::string& name);
 
+// The folder part of path ("." when it has none) and the name after its last separator.
+void SplitPath(const std::string& path, std::string& folder, std::string& name);
+
 // The part of path below folder, when path leads into folder as its text stands: it begins with
 // folder and a separator, and no ".." component follows. Runs of separators count as one, as the
 // system reads them. False (below untouched) otherwise.

@@ -1,0 +1,23 @@
+// Folders of the POSIX file system: opened as descriptors, listed from the kernel's records,
+// their files opened by name relative to them.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace ostrake {
+
+// A descriptor of the folder at path, or -1.
+int OpenFolderAt(const std::string& path);
+
+// The entries of an open folder (a descriptor that may be -1), sorted byte-wise by name,
+// without "." and "..". False (and no entries) when it cannot be listed.
+bool ListOpenFolder(int folder, std::vector<CFolderEntry>& entries);
+
+// A folder held open by its descriptor, which it then owns.
+std::unique_ptr<CFolder> MakePosixFolder(int fd);
+
+}  // namespace ostrake
