@@ -346,6 +346,16 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
             return EndCancelled(ui);
         }
         ui.ReportProgress("Reading levels", i, levelFiles.size());
+        // A level given again, under its own name or another (a link, another spelling of
+        // the path), is one level: counted once, the later names left out.
+        const auto same =
+            std::find_if(levelUses.begin(), levelUses.end(), [&](const CLevelUse& use) {
+                return GetFileSystem().IsSameFile(use.file, levelFiles[i]);
+            });
+        if (same != levelUses.end()) {
+            result.duplicates.push_back({levelFiles[i], same->file});
+            continue;
+        }
         CPHDFile level;
         if (!level.Load(levelFiles[i], ui)) {
             return OperationStatus::Failed;

@@ -93,18 +93,26 @@ struct CCoverageProblem {
     bool operator<(const CCoverageProblem& o) const;
 };
 
+// A level file given again, left out of the coverage.
+struct CDuplicateLevel {
+    std::string file;   // as given
+    std::string first;  // the file given before that is the same file
+};
+
 struct CCoverageResult {
     std::string packFolder;
-    std::vector<CCoverageLevel> levels;      // in the order given
-    std::vector<CCoveragePage> pages;        // ascending by key
-    std::vector<CCoverageProblem> problems;  // sorted
+    std::vector<CCoverageLevel> levels;       // in the order given, each file once
+    std::vector<CDuplicateLevel> duplicates;  // in the order given
+    std::vector<CCoveragePage> pages;         // ascending by key
+    std::vector<CCoverageProblem> problems;   // sorted
     CCoverageCounts total;  // over the pages: a rectangle of two levels counts once
 };
 
 // Reads the levels and looks every page they use up in the pack at packFolder, listing each
-// pack folder once and looking each page up once. Images are read only when they supply a
-// rectangle of a used page; mapping entries are checked for every page the pack maps.
-// Succeeded with result filled; Failed after a failure message (a pack folder that does not
+// pack folder once and looking each page up once. A level file given more than once (the same
+// file by any name) is read and counted once, the others listed in duplicates. Images are read only
+// when they supply a rectangle of a used page; mapping entries are checked for every page the pack
+// maps. Succeeded with result filled; Failed after a failure message (a pack folder that does not
 // exist or cannot be listed, a level that cannot be read, an invalid mapping file); Cancelled
 // after "Cancelled" when ui asks to stop.
 OperationStatus ComputeCoverage(const std::string& packFolder,

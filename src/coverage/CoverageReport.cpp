@@ -28,6 +28,12 @@ std::string CountsText(const CCoverageCounts& counts) {
            "% of used pixels supplied";
 }
 
+// "Left out LEVEL2.PHD: the same file as LEVEL1.PHD, counted once".
+std::string DuplicateText(const CDuplicateLevel& duplicate) {
+    return "Left out " + duplicate.file + ": the same file as " + duplicate.first +
+           ", counted once";
+}
+
 std::string JoinNames(const std::vector<std::string>& names) {
     std::string text;
     for (const std::string& name : names) {
@@ -162,6 +168,9 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
     html += "<tr class=\"total\"" + CountAttributes(result.total) + "><td>Total</td><td>" +
             std::to_string(result.pages.size()) + "</td>" + CountCells(result.total) +
             "</tr>\n</tbody>\n</table>\n";
+    for (const CDuplicateLevel& duplicate : result.duplicates) {
+        html += "<p class=\"duplicate\">" + Escape(DuplicateText(duplicate)) + "</p>\n";
+    }
 
     html += "<p class=\"legend\">";
     for (const CoverageStatus status : kStatuses) {
@@ -252,7 +261,11 @@ std::string CoverageTotalLine(const CCoverageResult& result) {
     return "Pack supplies " + std::to_string(result.total.supplied) + " of " +
            Plural(result.total.Rectangles(), "rectangle") + " (" +
            std::to_string(result.total.RectanglePercent()) + "%) used by " +
-           Plural(static_cast<std::int64_t>(result.levels.size()), "level");
+           Plural(static_cast<std::int64_t>(result.levels.size()), "level") +
+           (result.duplicates.empty()
+                ? ""
+                : "; " + Plural(static_cast<std::int64_t>(result.duplicates.size()), "level file") +
+                      " given again left out");
 }
 
 std::string CoverageText(const CCoverageResult& result) {
@@ -266,6 +279,9 @@ std::string CoverageText(const CCoverageResult& result) {
         line("Level " + level.name + " (" + level.file +
              "): " + Plural(static_cast<std::int64_t>(level.pages.size()), "page") + ", " +
              CountsText(level.counts));
+    }
+    for (const CDuplicateLevel& duplicate : result.duplicates) {
+        line(DuplicateText(duplicate));
     }
     for (const CCoveragePage& page : result.pages) {
         text += "\n";

@@ -11,7 +11,8 @@
 
 namespace ostrake {
 
-// "Pack supplies 812 of 943 rectangles (86%) used by 2 levels".
+// "Pack supplies 812 of 943 rectangles (86%) used by 2 levels", and "; 1 level file given again
+// left out" when a level was given more than once.
 std::string CoverageTotalLine(const CCoverageResult& result);
 
 // The whole text report, with "\n" line ends.

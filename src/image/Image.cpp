@@ -16,8 +16,6 @@ constexpr std::size_t kFileHeaderSize = 14;
 constexpr std::size_t kInfoHeaderSize = 40;
 constexpr std::size_t kPaletteSize = 1024;
 constexpr std::uint32_t kOpaqueBlack = 0xFF000000u;
-// Pixel data a bitmap may lack at the end of its file beyond the size of the file itself.
-constexpr std::int64_t kMissingBytesAllowance = 64 * 1024;
 
 std::uint16_t Le16(const std::uint8_t* p) {
     return static_cast<std::uint16_t>(p[0] | p[1] << 8);
@@ -204,13 +202,16 @@ bool CImageBMP::Open(std::unique_ptr<CReadFile> file) {
 
     // Rows are padded to a multiple of 4 bytes; with the sides bounded, no row offset
     // (pixel data offset + row x row size) comes near overflowing 64 bits.
-    const std::int64_t rowSize = bits == 24 ? 3 * width + width % 4 : width + (4 - width % 4) % 4;
-    // Rows past the end of the file read as zero, but a header that declares far more rows
-    // than the file holds is corrupt: taking it at its word would read, and digest, as many
-    // zero rows as it claims.
+    const std::int64_t pixelBytes = bits == 24 ? 3 * width : width;
+    const std::int64_t rowSize = pixelBytes + (4 - pixelBytes % 4) % 4;
+    // Every row the header declares must lie inside the file (the padding of the last may be
+    // missing): a header that declares more is corrupt, and taking it at its word would read,
+    // and digest, rows that are not there.
     const std::int64_t fileSize = m_file->Size();
-    const std::int64_t declaredEnd = std::int64_t{m_fileHeader.offBits} + height * rowSize;
-    if (fileSize >= 0 && declaredEnd > 2 * fileSize + kMissingBytesAllowance) {
+    const std::int64_t declaredEnd =
+        height == 0 ? std::int64_t{m_fileHeader.offBits}
+                    : std::int64_t{m_fileHeader.offBits} + (height - 1) * rowSize + pixelBytes;
+    if (fileSize >= 0 && declaredEnd > fileSize) {
         return false;
     }
     try {

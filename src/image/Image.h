@@ -46,9 +46,9 @@ public:
     // Takes over the file, which from then on closes with this object, whether or not Open
     // succeeds. True when the headers describe an acceptable bitmap and the row buffer exists;
     // false for a file too short for both headers, another info header size, a depth other
-    // than 8 or 24 bits, compression, a width below 1, a side beyond kMaxImageSide, pixel
-    // data that would end far past the end of the file (more than twice its size plus
-    // 64 KiB), or a row buffer that cannot be allocated.
+    // than 8 or 24 bits, compression, a width below 1, a side beyond kMaxImageSide, a row the
+    // header declares that does not lie inside the file (the last row's padding may be
+    // missing), or a row buffer that cannot be allocated.
     bool Open(std::unique_ptr<CReadFile> file);
 
     std::uint32_t GetPixel(std::int32_t x, std::int32_t y) override;

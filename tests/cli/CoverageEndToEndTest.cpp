@@ -101,7 +101,9 @@ TEST(CoverageEndToEndTest, SameLevelAgainstAnEmptyPackIsNotSuppliedAtAll) {
                                   dir.Path());
     EXPECT_EQ(run.status, 1);  // the report's folder did not exist
     EXPECT_EQ(again.status, 0) << again.err;
-    EXPECT_EQ(again.out, "Pack supplies 0 of 3 rectangles (0%) used by 2 levels\n");
+    EXPECT_EQ(again.out,
+              "Pack supplies 0 of 3 rectangles (0%) used by 1 level; 1 level file given again left "
+              "out\n");
     EXPECT_TRUE(FileExists(dir / "r/a.txt"));
     EXPECT_TRUE(FileExists(dir / "r/b.html"));
     EXPECT_TRUE(FileExists(dir / "r/b_files"));

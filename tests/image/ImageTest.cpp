@@ -133,10 +133,10 @@ TEST(ImageTest, BitmapSizeIsBoundedByTheSideLimitAndTheFile) {
         {"width at the limit", kMaxImageSide, 1, 24, 1, true},
         {"both sides at the limit, 1 KB", kMaxImageSide, kMaxImageSide, 8, 0, false},
         {"1 MB of rows declared, 1 KB held", 64, kMaxImageSide, 8, 0, false},
-        {"64 KB of rows declared, 1 KB held", 4, kMaxImageSide, 8, 0, true},
-        // 17,462 bytes held; rows may end 2 x 17,462 + 65,536 bytes into the file.
-        {"missing rows within the allowance", 8, 12422, 8, 2048, true},
-        {"missing rows beyond the allowance", 8, 12423, 8, 2048, false},
+        {"64 KB of rows declared, 1 KB held", 4, kMaxImageSide, 8, 0, false},
+        {"every row held", 8, 2048, 8, 2048, true},
+        {"one row more declared than held", 8, 2049, 8, 2048, false},
+        {"one top-down row more declared than held", 8, -2049, 8, 2048, false},
     };
     CTempDir dir;
     for (const auto& c : cases) {
@@ -152,7 +152,6 @@ TEST(ImageTest, BitmapSizeIsBoundedByTheSideLimitAndTheFile) {
         if (image) {
             EXPECT_EQ(image->GetWidth(), c.width) << c.name;
             EXPECT_EQ(image->GetHeight(), c.height < 0 ? -c.height : c.height) << c.name;
-            // Rows held and rows missing alike are zero bytes.
             EXPECT_EQ(image->GetPixel(c.width - 1, image->GetHeight() - 1),
                       c.bits == 8 ? 0x00445566u : 0u)
                 << c.name;
@@ -265,20 +264,28 @@ TEST(ImageTest, PaletteIsTheKibibyteAfterTheInfoHeaderWhateverColoursUsedSays) {
     EXPECT_EQ(ReadAll(*image), (Pixels{a, b, b, a, b, b, a, a}));
 }
 
-TEST(ImageTest, BitmapRowsBeyondTheEndOfTheFileReadAsZero) {
+TEST(ImageTest, BitmapIsReadOnlyWhenEveryDeclaredRowLiesInTheFile) {
     CTempDir dir;
     const std::uint32_t c = 0xABCDEF;
-    std::string bytes = BuildBmp(Bmp24(2, 3, Pixels(6, c)));
-    bytes.resize(54 + 8 + 4);  // row 1 ends after the blue byte of its second pixel
-    auto image = ReadBytesAsImage(dir, bytes);
-    ASSERT_NE(image, nullptr);
-    const Pixels expected = {c, c, c, 0xEF, 0, 0};
-    EXPECT_EQ(ReadAll(*image), expected);
-    // The same values when rows are visited out of order.
-    EXPECT_EQ(image->GetPixel(1, 2), 0u);
-    EXPECT_EQ(image->GetPixel(1, 0), c);
-    EXPECT_EQ(image->GetPixel(1, 1), 0xEFu);
-    EXPECT_EQ(image->GetPixel(0, 2), 0u);
+    const std::string whole = BuildBmp(Bmp24(2, 3, Pixels(6, c)));  // rows of 6 bytes + 2 padding
+    static const struct {
+        const char* name;
+        std::size_t size;
+        bool readable;
+    } cases[] = {
+        {"whole file", 54 + 24, true},
+        {"last row without its padding", 54 + 22, true},
+        {"last row one byte short", 54 + 21, false},
+        {"last row missing", 54 + 16, false},
+        {"headers alone", 54, false},
+    };
+    for (const auto& k : cases) {
+        auto image = ReadBytesAsImage(dir, whole.substr(0, k.size));
+        ASSERT_EQ(image != nullptr, k.readable) << k.name;
+        if (image) {
+            EXPECT_EQ(ReadAll(*image), Pixels(6, c)) << k.name;
+        }
+    }
 }
 
 TEST(ImageTest, BitmapAndPngOfOneColourDifferOnlyInAlpha) {
@@ -505,17 +512,20 @@ TEST(ImageTest, TruncatedFilesNeverReadBeyondTheirBytes) {
     layout8.palette.assign(256, 0x01020304);
     const std::string bitmap8 = BuildBmp(layout8);
     const std::string topDown24 = BuildBmp(Bmp24(3, -2, {1, 2, 3, 4, 5, 6}));
+    // The headers and every row but the last one's padding make a bitmap: 54 + 12 + 9 bytes
+    // (24 bits), 54 + 1024 + 4 + 3 (8 bits).
     const struct {
         std::string bytes;
         std::vector<std::size_t> sizes;
-    } bitmaps[] = {{bitmap24, sizes24},
-                   {topDown24, sizes24},
-                   {bitmap8, {53, 54, 55, 300, 1077, 1078, 1079, 1081, 1082, 1085}}};
+        std::size_t readable;  // the least size read
+    } bitmaps[] = {{bitmap24, sizes24, 75},
+                   {topDown24, sizes24, 75},
+                   {bitmap8, {53, 54, 55, 300, 1077, 1078, 1079, 1081, 1082, 1084, 1085}, 1085}};
     for (const auto& b : bitmaps) {
         for (std::size_t size : b.sizes) {
             auto image = ReadBytesAsImage(dir, b.bytes.substr(0, size));
-            // Both headers make a bitmap; the palette and row bytes it lacks read as zero.
-            ASSERT_EQ(image != nullptr, size >= 54) << "size " << size;
+            // The padding the last row lacks reads as zero.
+            ASSERT_EQ(image != nullptr, size >= b.readable) << "size " << size;
             if (image) {
                 std::string zeroFilled = b.bytes.substr(0, size);
                 zeroFilled.resize(b.bytes.size(), '\0');

@@ -2,14 +2,20 @@
 // declare more than they hold, and the coverage report's files. Every report stays one line per
 // line, and nothing a user made is written through a link or lost.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "coverage/Coverage.h"
 #include "coverage/CoverageOperation.h"
+#include "equiv/GenerateOperation.h"
 #include "pack/CheckOperation.h"
 #include "pack/ListOperation.h"
+#include "pack/MappingFile.h"
+#include "platform/Md5.h"
+#include "support/ImageBuilder.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
 #include "support/RecordingUi.h"
@@ -84,6 +90,123 @@ TEST(HostileInputTest, LineEndsInNamesAddNoLinesToReports) {
                 std::string(report) == "coverage.txt" || std::string(c.packName) != "pack";
             EXPECT_EQ(text.find(c.shown) != std::string::npos, named) << c.name << ": " << report;
         }
+    }
+}
+
+TEST(HostileInputTest, ALevelNamedTwiceIsOneLevel) {
+    static const struct {
+        const char* name;
+        std::vector<std::string> given;  // below the test folder
+        std::size_t levels;
+        std::vector<std::string> leftOut;
+    } cases[] = {
+        {"one name twice", {"L1.PHD", "L1.PHD"}, 1, {"L1.PHD"}},
+        {"three times among others",
+         {"L1.PHD", "L2.PHD", "L1.PHD", "L1.PHD"},
+         2,
+         {"L1.PHD", "L1.PHD"}},
+        {"another spelling of the path", {"L1.PHD", "sub/../L1.PHD"}, 1, {"sub/../L1.PHD"}},
+        {"a link to it", {"link.PHD", "L1.PHD"}, 1, {"L1.PHD"}},
+        {"a copy is another file", {"L1.PHD", "L2.PHD"}, 2, {}},
+    };
+    for (const auto& c : cases) {
+        CTempDir dir;
+        CPackBuilder pack(dir / "pack");
+        WriteOneTileLevel(dir / "L1.PHD");
+        WriteOneTileLevel(dir / "L2.PHD");
+        ASSERT_EQ(symlink("L1.PHD", (dir / "link.PHD").c_str()), 0);
+        pack.AddFolder("../sub");  // for "sub/.."
+        std::vector<std::string> given;
+        for (const std::string& name : c.given) {
+            given.push_back(dir / name);
+        }
+        CRecordingUi ui(dir / "coverage.txt");
+        CCoverageResult result;
+        ASSERT_EQ(RunCoverage(pack.Path(), given, ui, "", &result), OperationStatus::Succeeded)
+            << c.name;
+        EXPECT_EQ(result.levels.size(), c.levels) << c.name;
+        std::vector<std::string> leftOut;
+        for (const CDuplicateLevel& duplicate : result.duplicates) {
+            leftOut.push_back(duplicate.file);
+        }
+        std::vector<std::string> expected;
+        for (const std::string& name : c.leftOut) {
+            expected.push_back(dir / name);
+        }
+        EXPECT_EQ(leftOut, expected) << c.name;
+        // Each page's rectangles count once however often its level is named.
+        EXPECT_EQ(result.total.Rectangles(), 1) << c.name;
+        const std::string text = test::ReadBytes(dir / "coverage.txt");
+        const std::string levels =
+            std::to_string(c.levels) + (c.levels == 1 ? " level" : " levels");
+        EXPECT_NE(text.find("Coverage of " + pack.Path() + " by " + levels), std::string::npos)
+            << c.name;
+        for (const std::string& file : expected) {
+            EXPECT_NE(text.find("Left out " + file + ": the same file as "), std::string::npos)
+                << c.name;
+        }
+        ASSERT_FALSE(ui.m_messages.empty()) << c.name;
+        EXPECT_EQ(ui.m_messages.back().find("given again left out") != std::string::npos,
+                  !expected.empty())
+            << c.name << ": " << ui.m_messages.back();
+    }
+}
+
+// A bitmap of width x 2 at 24 bits whose file holds the headers and bytes of pixel data.
+std::string BitmapHolding(std::int32_t width, std::size_t bytes) {
+    test::CBmpLayout layout;
+    layout.width = width;
+    layout.height = 2;
+    layout.pixels.assign(static_cast<std::size_t>(2 * width), 0x102030);
+    return test::BuildBmp(layout).substr(0, 54 + bytes);
+}
+
+TEST(HostileInputTest, ABitmapWhoseRowsRunPastItsEndIsUnreadable) {
+    static const struct {
+        const char* name;
+        std::int32_t width;  // of the rectangle (0--width)(0--2) too
+        std::size_t bytes;   // of pixel data held
+        bool readable;
+    } cases[] = {
+        {"58 bytes declaring rows of 600 bytes", 200, 4, false},
+        {"last row one byte short", 8, 24 + 23, false},
+        {"last row without its padding", 7, 24 + 21, true},
+        {"every row whole", 8, 48, true},
+    };
+    for (const auto& c : cases) {
+        CTempDir dir;
+        CLevelBuilder level;
+        level.AddTile(5);
+        level.AddObjectTexture(0, 0, 0, c.width - 1, 1);
+        level.WriteTo(dir / "L.PHD", false);
+        const std::string key = CMappingFile::KeyFromDigest(
+            ComputeMd5(level.m_tiles[0].data(), level.m_tiles[0].size()));
+        const std::string box = "(0--" + std::to_string(c.width) + ")(0--2)";
+        const std::string bytes = BitmapHolding(c.width, c.bytes);
+        CPackBuilder root(dir / "Capture");
+        root.AddFile(key + "/" + box + ".bmp", bytes);
+        root.AddFile(kA + "/" + box + ".bmp", bytes);
+
+        // Generate groups only images it can read.
+        CRecordingUi generateUi(dir / "equiv.txt");
+        RunGenerate(root.Path(), generateUi);
+        const std::string equiv =
+            test::FileExists(dir / "equiv.txt") ? test::ReadBytes(dir / "equiv.txt") : "";
+        EXPECT_EQ(equiv.find(kA + "\\" + box) != std::string::npos, c.readable) << c.name;
+
+        // Coverage calls it unreadable, never of a wrong size.
+        CRecordingUi coverageUi(dir / "coverage.txt");
+        CCoverageResult result;
+        ASSERT_EQ(RunCoverage(root.Path(), {dir / "L.PHD"}, coverageUi, "", &result),
+                  OperationStatus::Succeeded)
+            << c.name;
+        std::vector<ProblemKind> kinds;
+        for (const CCoverageProblem& problem : result.problems) {
+            kinds.push_back(problem.kind);
+        }
+        EXPECT_EQ(kinds, c.readable ? std::vector<ProblemKind>{}
+                                    : std::vector<ProblemKind>{ProblemKind::UnreadableImage})
+            << c.name;
     }
 }
 
