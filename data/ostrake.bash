@@ -65,7 +65,7 @@ _ostrake()
     if [[ $cur == -* ]]; then
         local options='-h --help'
         case $command in
-            capture) options+=' --into' ;;
+            capture) options+=' --into --nested' ;;
             generate | join | check | list) options+=' -o --output' ;;
             coverage) options+=' -o --output --html' ;;
         esac

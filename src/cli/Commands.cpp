@@ -28,6 +28,7 @@ struct CArguments {
     std::string file1;
     std::string file2;
     std::string outputFile;
+    bool nested = false;
 };
 
 // An empty path names nothing; CLI11 would otherwise pass it on as a value.
@@ -76,8 +77,10 @@ private:
 int RunCaptureCommand(const CArguments& args, CConsoleUi& ui) {
     CCaptureStepUi stepUi(ui);
     const int failuresBefore = ui.FailureCount();
-    const OperationStatus status =
-        RunGuarded(ui, [&] { return RunCapture(args.levels, args.captureFolder, stepUi); });
+    const OperationStatus status = RunGuarded(ui, [&] {
+        return RunCapture(args.levels, args.captureFolder, stepUi,
+                          args.nested ? IntoCaptureRoot::Allow : IntoCaptureRoot::Refuse);
+    });
     if (status == OperationStatus::Cancelled) {
         return kExitCancelled;
     }
@@ -173,6 +176,8 @@ int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, boo
         ->type_name("FOLDER")
         ->required()
         ->check(kNonEmpty);
+    capture->add_flag("--nested", args.nested,
+                      "Capture into FOLDER/Capture even when FOLDER already is a capture root");
 
     CLI::App* generate = app.add_subcommand(
         "generate", "Write an equivalence file of the identical region bitmaps of a capture");

@@ -284,6 +284,44 @@ OperationStatus CheckImages(
     return OperationStatus::Succeeded;
 }
 
+// Gives every used rectangle that a faulty file supplies (an unreadable image, one of a wrong
+// size, a link to nothing) that file's first fault.
+void MarkFaultyRects(CCoverageResult& result,
+                     const std::vector<std::vector<CTexEntry>>& pageEntries,
+                     const std::map<std::string, std::string>& links) {
+    std::map<std::string, std::string> faults;  // image path as found -> its fault
+    for (const CCoverageProblem& problem : result.problems) {
+        std::string path = problem.file;
+        if (problem.kind == ProblemKind::BrokenLink) {
+            // The pack model gives the link's target as the file that supplies the rectangle.
+            const auto link = links.find(problem.file);
+            if (link == links.end()) {
+                continue;
+            }
+            path = link->second;
+        } else if (problem.kind != ProblemKind::UnreadableImage &&
+                   problem.kind != ProblemKind::ImageSize) {
+            continue;
+        }
+        faults.emplace(path, std::string(ProblemKindName(problem.kind)) + ": " + problem.file +
+                                 ": " + problem.detail);
+    }
+    if (faults.empty()) {
+        return;
+    }
+    for (std::size_t p = 0; p < result.pages.size(); ++p) {
+        for (CUsedRect& rect : result.pages[p].rects) {
+            for (const CTexEntry& entry : pageEntries[p]) {
+                const auto fault = faults.find(entry.path);
+                if (fault != faults.end() && rect.box.Overlaps(entry.box)) {
+                    rect.problem = fault->second;
+                    break;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace
 
 const char* CoverageStatusName(CoverageStatus status) {
@@ -314,6 +352,16 @@ const char* ProblemKindName(ProblemKind kind) {
             break;
     }
     return "Not used";
+}
+
+bool IsFault(ProblemKind kind) {
+    return kind != ProblemKind::UnusedRectangle;
+}
+
+std::size_t CCoverageResult::FaultCount() const {
+    return static_cast<std::size_t>(
+        std::count_if(problems.begin(), problems.end(),
+                      [](const CCoverageProblem& problem) { return IsFault(problem.kind); }));
 }
 
 int CCoverageCounts::RectanglePercent() const {
@@ -357,7 +405,8 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
             continue;
         }
         CPHDFile level;
-        if (!level.Load(levelFiles[i], ui)) {
+        CLevelFailureUi levelUi(ui, levelFiles[i]);
+        if (!level.Load(levelFiles[i], levelUi)) {
             return OperationStatus::Failed;
         }
         levelUses.push_back({levelFiles[i], LevelName(levelFiles[i]), {}});
@@ -366,6 +415,7 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
     ui.ReportProgress("Reading levels", levelFiles.size(), levelFiles.size());
 
     CCoverageMapping mapping;
+    std::vector<std::vector<CTexEntry>> pageEntries;  // of each page of result.pages
     // image path -> (rectangle, entry name) of every rectangle it supplies on a used page
     std::map<std::string, std::set<std::pair<CBox, std::string>>> imageUses;
     try {
@@ -385,15 +435,17 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
             page.palette = use.palette;
             page.levels = std::move(use.levels);
             for (const CBox& box : use.rects) {
-                page.rects.push_back({box, CoverageStatus::Missing, 0});
+                page.rects.push_back({box, CoverageStatus::Missing, 0, ""});
             }
             const std::vector<CTexEntry> entries = mapping.FindTextures(key);
             RatePage(page, entries, result.problems);
             for (const CTexEntry& entry : entries) {
                 imageUses[entry.path].insert({entry.box, page.EntryName(entry.box)});
+                result.packFiles.push_back(entry.path);
             }
             AddCounts(page.counts, result.total);
             result.pages.push_back(std::move(page));
+            pageEntries.push_back(entries);
         }
         ui.ReportProgress("Looking up pages", uses.size(), uses.size());
     } catch (const CInvalidMappingError& error) {
@@ -403,6 +455,7 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
 
     std::set<std::string> brokenTargets;
     for (const auto& [link, target] : mapping.Links()) {
+        result.packFiles.push_back(link);
         if (!GetFileSystem().OpenRead(target)) {
             brokenTargets.insert(target);
             result.problems.push_back(
@@ -420,6 +473,7 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
         return images;
     }
     std::sort(result.problems.begin(), result.problems.end());
+    MarkFaultyRects(result, pageEntries, mapping.Links());
 
     for (const CLevelUse& use : levelUses) {
         CCoverageLevel level;

@@ -42,6 +42,9 @@ struct CUsedRect {
     CBox box;
     CoverageStatus status = CoverageStatus::Missing;
     std::int64_t suppliedPixels = 0;
+    // What is wrong with a pack file that supplies it, with the file ("Unreadable image: FILE:
+    // no reader can read it"); empty when nothing is.
+    std::string problem;
 };
 
 // A page that at least one level uses; its rectangles are those of every level, each once.
@@ -85,6 +88,9 @@ enum class ProblemKind {
 // "Unreadable image", "Image size", ...
 const char* ProblemKindName(ProblemKind kind);
 
+// True for the kinds that are something to fix (all but UnusedRectangle, which informs).
+bool IsFault(ProblemKind kind);
+
 struct CCoverageProblem {
     ProblemKind kind = ProblemKind::UnreadableImage;
     std::string file;    // the file or folder it concerns
@@ -105,7 +111,11 @@ struct CCoverageResult {
     std::vector<CDuplicateLevel> duplicates;  // in the order given
     std::vector<CCoveragePage> pages;         // ascending by key
     std::vector<CCoverageProblem> problems;   // sorted
-    CCoverageCounts total;  // over the pages: a rectangle of two levels counts once
+    CCoverageCounts total;               // over the pages: a rectangle of two levels counts once
+    std::vector<std::string> packFiles;  // the texture and link files found for the pages
+
+    // The problems that are something to fix (IsFault).
+    std::size_t FaultCount() const;
 };
 
 // Reads the levels and looks every page they use up in the pack at packFolder, listing each

@@ -69,6 +69,45 @@ std::string Escape(const std::string& text) {
     return out;
 }
 
+// A file name as it stands in a relative URL: every byte but unreserved ones percent-encoded,
+// so that "#", "?", "%", spaces and non-ASCII names all lead to the file.
+std::string UrlName(const std::string& name) {
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (const char c : name) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool unreserved = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') ||
+                                (c >= 'a' && c <= 'z') || c == '-' || c == '.' || c == '_' ||
+                                c == '~';
+        if (unreserved) {
+            out += c;
+        } else {
+            out += '%';
+            out += digits[byte >> 4];
+            out += digits[byte & 0xF];
+        }
+    }
+    return out;
+}
+
+// Escaped text in which every word holding "--" (an entry or file name such as
+// "KEY\\(192--224)(0--32)") is kept on one line: browsers would break it after a hyphen.
+std::string EscapeKeepingNames(const std::string& text) {
+    std::string out;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t end = std::min(text.find(' ', start), text.size());
+        const std::string word = Escape(text.substr(start, end - start));
+        out += word.find("--") == std::string::npos ? word
+                                                    : "<span class=\"name\">" + word + "</span>";
+        if (end < text.size()) {
+            out += ' ';
+        }
+        start = end + 1;
+    }
+    return out;
+}
+
 std::string Hex(std::uint32_t rgb) {
     static const char digits[] = "0123456789abcdef";
     std::string text = "#";
@@ -97,7 +136,8 @@ std::string OutlineStyles() {
         css += std::string("span.r.") + CoverageStatusName(status) +
                " { border-color: " + Hex(CoverageStatusColour(status)) + "; }\n";
     }
-    return css;
+    return css + "span.r.problem { border-color: " + Hex(kCoverageProblemColour) +
+           "; z-index: 1; }\n";
 }
 
 std::string CountCells(const CCoverageCounts& counts) {
@@ -152,6 +192,8 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
         "box-shadow: inset 0 0 0 1px #202020; }\n" +
         OutlineStyles() +
         "ul.entries { columns: 2; font-size: 0.9em; }\n"
+        "table.problems th, table.problems td { text-align: left; vertical-align: top; }\n"
+        "table.problems code, span.name { white-space: nowrap; }\n"
         "</style>\n</head>\n<body>\n<h1>" +
         Escape(title) + "</h1>\n<p class=\"total\">" + Escape(CoverageTotalLine(result)) + "</p>\n";
 
@@ -192,21 +234,24 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
         // The page at its own pixels, scaled by the browser; the outlines lie over it, the
         // missing ones last so that they are never hidden.
         html += "<div class=\"pic\"><img src=\"" +
-                Escape(filesFolderName + "/" + PictureName(page)) + "\" width=\"" +
-                std::to_string(size) + "\" height=\"" + std::to_string(size) + "\" alt=\"Page " +
-                page.key + "\"/>\n";
+                Escape(UrlName(filesFolderName) + "/" + UrlName(PictureName(page))) +
+                "\" width=\"" + std::to_string(size) + "\" height=\"" + std::to_string(size) +
+                "\" alt=\"Page " + page.key + "\"/>\n";
         for (const CoverageStatus status : kStatuses) {
             for (const CUsedRect& rect : page.rects) {
                 if (rect.status != status) {
                     continue;
                 }
                 const std::string name = Escape(page.EntryName(rect.box));
+                const std::string what =
+                    CoverageStatusName(status) + (rect.problem.empty() ? "" : "; " + rect.problem);
                 html += std::string("<span class=\"r ") + CoverageStatusName(status) +
+                        (rect.problem.empty() ? "" : " problem") +
                         "\" style=\"left: " + std::to_string(rect.box.m_x0 * kPictureScale) +
                         "px; top: " + std::to_string(rect.box.m_y0 * kPictureScale) +
                         "px; width: " + std::to_string(rect.box.Width() * kPictureScale) +
                         "px; height: " + std::to_string(rect.box.Height() * kPictureScale) +
-                        "px\" title=\"" + name + " " + CoverageStatusName(status) + "\"></span>\n";
+                        "px\" title=\"" + name + " " + Escape(what) + "\"></span>\n";
             }
         }
         html += "</div>\n";
@@ -220,7 +265,8 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
     for (const CCoverageProblem& problem : result.problems) {
         std::string& rows = problem.kind == ProblemKind::UnusedRectangle ? information : problems;
         rows += "<tr><td>" + std::string(ProblemKindName(problem.kind)) + "</td><td><code>" +
-                Escape(problem.file) + "</code></td><td>" + Escape(problem.detail) + "</td></tr>\n";
+                Escape(problem.file) + "</code></td><td>" + EscapeKeepingNames(problem.detail) +
+                "</td></tr>\n";
     }
     const std::string head =
         "<table class=\"problems\">\n<thead><tr><th>Kind</th><th>File</th><th>What</th></tr>"
@@ -266,6 +312,12 @@ std::string CoverageTotalLine(const CCoverageResult& result) {
                 ? ""
                 : "; " + Plural(static_cast<std::int64_t>(result.duplicates.size()), "level file") +
                       " given again left out");
+}
+
+std::string CoverageResultText(const CCoverageResult& result) {
+    return CoverageTotalLine(result) + "; " + std::to_string(result.total.partly) + " partly, " +
+           std::to_string(result.total.missing) + " missing, " +
+           Plural(static_cast<std::int64_t>(result.FaultCount()), "problem");
 }
 
 std::string CoverageText(const CCoverageResult& result) {
@@ -321,29 +373,36 @@ std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale)
             pixels[static_cast<std::size_t>(y) * size + x] = page.palette[index] & 0xFFFFFF;
         }
     }
-    // Missing last, so that the rectangles still to make are never hidden by others.
-    for (const CoverageStatus status : kStatuses) {
-        const std::uint32_t colour = CoverageStatusColour(status);
-        for (const CUsedRect& rect : page.rects) {
-            if (rect.status != status) {
-                continue;
-            }
-            const int x0 = std::max(0, rect.box.m_x0 * scale);
-            const int x1 = std::min(size, rect.box.m_x1 * scale);
-            const int y0 = std::max(0, rect.box.m_y0 * scale);
-            const int y1 = std::min(size, rect.box.m_y1 * scale);
-            for (int y = y0; y < y1; ++y) {
-                for (int x = x0; x < x1; ++x) {
-                    // How far inside the rectangle's border the pixel lies.
-                    const int depth =
-                        std::min(std::min(x - x0, x1 - 1 - x), std::min(y - y0, y1 - 1 - y));
-                    if (depth <= scale) {
-                        pixels[static_cast<std::size_t>(y) * size + x] = colour;
-                    } else if (depth == scale + 1) {
-                        pixels[static_cast<std::size_t>(y) * size + x] = kOutlineShadow;
-                    }
+    // Missing last, so that the rectangles still to make are never hidden by others, and the
+    // faulty ones over all.
+    const auto outline = [&](const CBox& box, std::uint32_t colour) {
+        const int x0 = std::max(0, box.m_x0 * scale);
+        const int x1 = std::min(size, box.m_x1 * scale);
+        const int y0 = std::max(0, box.m_y0 * scale);
+        const int y1 = std::min(size, box.m_y1 * scale);
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                // How far inside the rectangle's border the pixel lies.
+                const int depth =
+                    std::min(std::min(x - x0, x1 - 1 - x), std::min(y - y0, y1 - 1 - y));
+                if (depth <= scale) {
+                    pixels[static_cast<std::size_t>(y) * size + x] = colour;
+                } else if (depth == scale + 1) {
+                    pixels[static_cast<std::size_t>(y) * size + x] = kOutlineShadow;
                 }
             }
+        }
+    };
+    for (const CoverageStatus status : kStatuses) {
+        for (const CUsedRect& rect : page.rects) {
+            if (rect.status == status && rect.problem.empty()) {
+                outline(rect.box, CoverageStatusColour(status));
+            }
+        }
+    }
+    for (const CUsedRect& rect : page.rects) {
+        if (!rect.problem.empty()) {
+            outline(rect.box, kCoverageProblemColour);
         }
     }
     return pixels;

@@ -15,16 +15,23 @@ namespace ostrake {
 // left out" when a level was given more than once.
 std::string CoverageTotalLine(const CCoverageResult& result);
 
+// The result message of a run: the total line followed by the counts still to see to,
+// "...; 31 partly, 100 missing, 2 problems".
+std::string CoverageResultText(const CCoverageResult& result);
+
 // The whole text report, with "\n" line ends.
 std::string CoverageText(const CCoverageResult& result);
 
 // The page at scale times its size as 0xRRGGBB pixels (top row first), with every used rectangle
-// outlined in the colour of its status (the window's picture; the HTML report lays the outlines
-// over the page's own PNG instead).
+// outlined in the colour of its status, or of a problem when it has one (the window's picture; the
+// HTML report lays the outlines over the page's own PNG instead).
 std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale);
 
 // The outline colour of a status, 0xRRGGBB: green, amber, red.
 std::uint32_t CoverageStatusColour(CoverageStatus status);
+// The outline colour of a rectangle that a faulty pack file supplies (CUsedRect::problem),
+// drawn over its status colour: magenta.
+inline constexpr std::uint32_t kCoverageProblemColour = 0xD020D0;
 
 // The HTML report's path for a text report's: the same name with ".html" for its extension.
 std::string CoverageHtmlPath(const std::string& textPath);

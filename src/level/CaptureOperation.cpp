@@ -29,20 +29,6 @@ std::string SystemReason(int error) {
     return error != 0 ? std::strerror(error) : "unknown error";
 }
 
-// Passes everything on, naming the level file in each failure (the reader's texts do not).
-class CLevelUi : public CForwardingUi {
-public:
-    CLevelUi(CUserInteraction& ui, std::string levelFile)
-        : CForwardingUi(ui), m_levelFile(std::move(levelFile)) {}
-    void ShowMessage(const std::string& text, MessageKind kind) override {
-        CForwardingUi::ShowMessage(kind == MessageKind::Failure ? text + ": " + m_levelFile : text,
-                                   kind);
-    }
-
-private:
-    std::string m_levelFile;
-};
-
 // What a run has done so far, for its closing message.
 struct CRunTotals {
     std::size_t levels = 0;
@@ -94,6 +80,36 @@ bool MakeCaptureRoot(const std::string& root, CUserInteraction& ui) {
 
 enum class LevelOutcome { Captured, Failed, Cancelled };
 
+// One level's part of a run's progress: the bar covers the whole run, each level an equal share.
+struct CRunStep {
+    static constexpr std::size_t kLevelSteps = 1000;
+
+    std::string text;   // "Capturing LEVEL (i/n)"
+    std::size_t index;  // of the level, from 0
+    std::size_t count;  // levels in the run
+
+    void Report(CUserInteraction& ui, std::size_t done, std::size_t total) const {
+        const std::size_t share = total == 0 ? kLevelSteps : done * kLevelSteps / total;
+        ui.ReportProgress(text, index * kLevelSteps + share, count * kLevelSteps);
+    }
+};
+
+// Passes everything on but holds back failures, so that the run can show a level's failure
+// together with what it means for the run, in one message.
+class CHeldFailureUi : public CForwardingUi {
+public:
+    using CForwardingUi::CForwardingUi;
+    void ShowMessage(const std::string& text, MessageKind kind) override {
+        if (kind == MessageKind::Failure) {
+            m_failure += (m_failure.empty() ? "" : "\n") + text;
+        } else {
+            CForwardingUi::ShowMessage(text, kind);
+        }
+    }
+
+    std::string m_failure;
+};
+
 // Defines and downloads every tile and writes the keys file, one line per tile. A keys file
 // that the system refuses to create for lack of permission ends the level at once (false,
 // failure shown): the capture root is not writable, and every other file would fail too.
@@ -138,9 +154,9 @@ bool DownloadTiles(const CPHDFile& level, const std::string& levelName, CTexHand
 // Captures one level into root. Failures are shown here; a cancelled level has written no
 // region bitmap and deleted nothing.
 LevelOutcome CaptureLevel(const std::string& levelFile, const std::string& root,
-                          const std::string& step, CUserInteraction& ui, CRunTotals& totals) {
+                          const CRunStep& step, CUserInteraction& ui, CRunTotals& totals) {
     CPHDFile level;
-    CLevelUi levelUi(ui, levelFile);
+    CLevelFailureUi levelUi(ui, levelFile);
     if (!level.Load(levelFile, levelUi)) {
         return LevelOutcome::Failed;
     }
@@ -169,13 +185,13 @@ LevelOutcome CaptureLevel(const std::string& levelFile, const std::string& root,
             if (ui.IsCancelled()) {
                 return LevelOutcome::Cancelled;
             }
-            ui.ReportProgress(step, static_cast<std::size_t>(j), static_cast<std::size_t>(total));
+            step.Report(ui, static_cast<std::size_t>(j), static_cast<std::size_t>(total));
         }
         const TexArea& area = level.Texture(j);
         handler.Select(static_cast<unsigned>(area.tile));
         handler.DrawPrimitive(2, AreaVertices(area).vertices);
     }
-    ui.ReportProgress(step, static_cast<std::size_t>(total), static_cast<std::size_t>(total));
+    step.Report(ui, static_cast<std::size_t>(total), static_cast<std::size_t>(total));
     if (ui.IsCancelled()) {
         return LevelOutcome::Cancelled;
     }
@@ -224,10 +240,36 @@ OperationStatus RunCapture(const std::string& levelFile, const std::string& capt
     return RunCapture(std::vector<std::string>{levelFile}, captureFolder, ui);
 }
 
+bool IsCaptureRoot(const std::string& folder) {
+    std::vector<CFolderEntry> entries;
+    if (!GetFileSystem().ListFolder(folder, entries)) {
+        return false;
+    }
+    bool captured = false;
+    for (const CFolderEntry& entry : entries) {
+        if (entry.isDirectory && entry.name == "Capture") {
+            return false;
+        }
+        const bool pageFolder =
+            entry.isDirectory && entry.name.size() == 32 &&
+            entry.name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+        const bool keysFile = !entry.isDirectory && entry.name.size() > 8 &&
+                              entry.name.compare(entry.name.size() - 8, 8, "keys.txt") == 0;
+        captured = captured || pageFolder || keysFile;
+    }
+    return captured;
+}
+
 OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
-                           const std::string& captureFolder, CUserInteraction& ui) {
+                           const std::string& captureFolder, CUserInteraction& ui,
+                           IntoCaptureRoot intoRoot) {
     const std::string root = JoinPath(captureFolder, "Capture");
     if (!CheckInputs(levelFiles, captureFolder, ui)) {
+        return OperationStatus::Failed;
+    }
+    if (intoRoot == IntoCaptureRoot::Refuse && IsCaptureRoot(captureFolder)) {
+        ui.ShowMessage(captureFolder + " already is a capture root; capture into its parent",
+                       MessageKind::Failure);
         return OperationStatus::Failed;
     }
     // One capture at a time into a folder: two at once could both keep overlapping regions.
@@ -238,20 +280,29 @@ OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
     }
     CRunTotals totals;
     const std::size_t count = levelFiles.size();
+    const auto cancelled = [&] {
+        ui.ShowMessage(std::string(kCancelledMessage) + ": " + std::to_string(totals.levels) +
+                           " of " + CountText(count, "level", "levels") + " captured",
+                       MessageKind::Failure);
+        return OperationStatus::Cancelled;
+    };
     for (std::size_t i = 0; i < count; ++i) {
         if (ui.IsCancelled()) {
-            return EndCancelled(ui);
+            return cancelled();
         }
         const std::string& levelFile = levelFiles[i];
         const std::string position = std::to_string(i + 1) + "/" + std::to_string(count);
+        CHeldFailureUi levelUi(ui);
         const LevelOutcome outcome = CaptureLevel(
-            levelFile, root, "Capturing " + levelFile + " (" + position + ")", ui, totals);
+            levelFile, root, {"Capturing " + levelFile + " (" + position + ")", i, count}, levelUi,
+            totals);
         if (outcome == LevelOutcome::Cancelled) {
-            return EndCancelled(ui);
+            return cancelled();
         }
         if (outcome == LevelOutcome::Failed) {
             if (count > 1) {
-                std::string text = "Capture failed for " + levelFile + " (" + position + ")";
+                std::string text = levelUi.m_failure + (levelUi.m_failure.empty() ? "" : "\n") +
+                                   "Capture failed for " + levelFile + " (" + position + ")";
                 if (i > 0 && i + 1 < count) {
                     text += "; the levels before it were captured, the levels after it were not";
                 } else if (i > 0) {
@@ -260,6 +311,8 @@ OperationStatus RunCapture(const std::vector<std::string>& levelFiles,
                     text += "; the levels after it were not captured";
                 }
                 ui.ShowMessage(text, MessageKind::Failure);
+            } else if (!levelUi.m_failure.empty()) {
+                ui.ShowMessage(levelUi.m_failure, MessageKind::Failure);
             }
             return OperationStatus::Failed;
         }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <utility>
 
 namespace ostrake {
 namespace {
@@ -23,6 +24,7 @@ const char kTruncated[] = "Level file is truncated";
 const char kNoMemoryTiles[] = "Insufficient memory to hold tiles";
 const char kNoMemoryObjects[] = "Insufficient memory to hold object textures";
 const char kNoMemorySprites[] = "Insufficient memory to hold sprite textures";
+const char kTubHint[] = "; it may be a .TUB level: rename it";
 
 // A load failure; what() is the message shown to the user.
 class CLevelFailure : public std::runtime_error {
@@ -63,56 +65,96 @@ void Allocate(std::vector<T>& items, std::uint64_t count, const char* message) {
 
 }  // namespace
 
+std::string LevelFailureText(const std::string& failure, const std::string& levelFile) {
+    const std::size_t hint = failure.find("; ");
+    if (hint == std::string::npos) {
+        return failure + ": " + levelFile;
+    }
+    return failure.substr(0, hint) + ": " + levelFile + failure.substr(hint);
+}
+
+CLevelFailureUi::CLevelFailureUi(CUserInteraction& ui, std::string levelFile)
+    : CForwardingUi(ui), m_levelFile(std::move(levelFile)) {}
+
+void CLevelFailureUi::ShowMessage(const std::string& text, MessageKind kind) {
+    CForwardingUi::ShowMessage(
+        kind == MessageKind::Failure ? LevelFailureText(text, m_levelFile) : text, kind);
+}
+
 CPHDFile::CPHDFile() = default;
 
 CPHDFile::~CPHDFile() = default;
 
 bool CPHDFile::Load(const std::string& path, CUserInteraction& ui) {
     try {
-        m_isTub = HasTubExtension(path);
-        m_file = GetFileSystem().OpenRead(path);
-        if (!m_file) {
-            // A device or FIFO is refused: its size is unknown and reading it could block.
-            throw CLevelFailure(GetFileSystem().IsSpecial(path) ? kNotRegular : kCannotOpen);
-        }
-        m_position = 0;
-        m_size = m_file->Size();
-        if (ReadLong() != kVersion) {
-            throw CLevelFailure(kNotALevel);
-        }
-        ReadTiles();
-        Skip(4);
-        const std::uint16_t numRooms = ReadWord();
-        for (std::uint16_t room = 0; room < numRooms; ++room) {
-            SkipRoom();
-        }
-        // Floor data, mesh data, mesh pointers, animations, state changes, animation
-        // dispatches, animation commands, mesh trees, frames, models, static meshes.
-        static constexpr std::uint64_t kRecordSizes[] = {2, 2, 4, 32, 6, 8, 2, 4, 2, 18, 32};
-        for (const std::uint64_t recordSize : kRecordSizes) {
-            SkipLongCounted(recordSize);
-        }
-        ReadObjectTextures();
-        ReadSpriteTextures();
-        SkipLongCounted(8);  // sprite sequences
-        if (m_isTub) {
-            ReadPalette();
-            return true;
-        }
-        SkipLongCounted(16);  // cameras
-        SkipLongCounted(16);  // sound sources
-        const std::uint64_t numBoxes = ReadLong();
-        Skip(numBoxes * 20);
-        SkipLongCounted(2);   // overlaps
-        Skip(numBoxes * 12);  // zones, sized by the box count
-        SkipLongCounted(2);   // animated textures
-        SkipLongCounted(22);  // entities
-        Skip(kLightMapSize);
-        ReadPalette();
+        Read(path, HasTubExtension(path), false);
         return true;
     } catch (const CLevelFailure& failure) {
-        ui.ShowMessage(failure.what(), MessageKind::Failure);
+        std::string message = failure.what();
+        // A .tub level renamed to .phd holds its palette where the .phd layout expects cameras.
+        if (message == kTruncated && !m_isTub && ReadsWholeAsTub(path)) {
+            message += kTubHint;
+        }
+        ui.ShowMessage(message, MessageKind::Failure);
         return false;
+    }
+}
+
+bool CPHDFile::ReadsWholeAsTub(const std::string& path) {
+    CPHDFile tub;
+    try {
+        tub.Read(path, true, true);
+        // Past the end of a file of unknown size, skips succeed without proving anything.
+        return tub.m_size >= 0;
+    } catch (const CLevelFailure&) {
+        return false;
+    }
+}
+
+void CPHDFile::Read(const std::string& path, bool isTub, bool toLightMap) {
+    m_isTub = isTub;
+    m_file = GetFileSystem().OpenRead(path);
+    if (!m_file) {
+        // A device or FIFO is refused: its size is unknown and reading it could block.
+        throw CLevelFailure(GetFileSystem().IsSpecial(path) ? kNotRegular : kCannotOpen);
+    }
+    m_position = 0;
+    m_size = m_file->Size();
+    if (ReadLong() != kVersion) {
+        throw CLevelFailure(kNotALevel);
+    }
+    ReadTiles();
+    Skip(4);
+    const std::uint16_t numRooms = ReadWord();
+    for (std::uint16_t room = 0; room < numRooms; ++room) {
+        SkipRoom();
+    }
+    // Floor data, mesh data, mesh pointers, animations, state changes, animation
+    // dispatches, animation commands, mesh trees, frames, models, static meshes.
+    static constexpr std::uint64_t kRecordSizes[] = {2, 2, 4, 32, 6, 8, 2, 4, 2, 18, 32};
+    for (const std::uint64_t recordSize : kRecordSizes) {
+        SkipLongCounted(recordSize);
+    }
+    ReadObjectTextures();
+    ReadSpriteTextures();
+    SkipLongCounted(8);  // sprite sequences
+    if (m_isTub) {
+        ReadPalette();
+        if (!toLightMap) {
+            return;
+        }
+    }
+    SkipLongCounted(16);  // cameras
+    SkipLongCounted(16);  // sound sources
+    const std::uint64_t numBoxes = ReadLong();
+    Skip(numBoxes * 20);
+    SkipLongCounted(2);   // overlaps
+    Skip(numBoxes * 12);  // zones, sized by the box count
+    SkipLongCounted(2);   // animated textures
+    SkipLongCounted(22);  // entities
+    Skip(kLightMapSize);
+    if (!m_isTub) {
+        ReadPalette();
     }
 }
 

@@ -22,6 +22,21 @@ struct TexArea {
     std::int32_t y1 = 0;
 };
 
+// A level's failure with the level named: "Level file is truncated: FILE", the file put before
+// a hint ("...: FILE; it may be a .TUB level: rename it").
+std::string LevelFailureText(const std::string& failure, const std::string& levelFile);
+
+// Passes everything on, naming the level file in each failure (the reader's texts do not), so
+// that a failure among several levels tells which one.
+class CLevelFailureUi : public CForwardingUi {
+public:
+    CLevelFailureUi(CUserInteraction& ui, std::string levelFile);
+    void ShowMessage(const std::string& text, MessageKind kind) override;
+
+private:
+    std::string m_levelFile;
+};
+
 class CPHDFile {
 public:
     CPHDFile();
@@ -32,7 +47,8 @@ public:
     // Reads the level; true when tiles, palette and textures are all read. On failure (file
     // missing, not a regular file, not a level, truncated, counts too large to hold) shows the
     // failure's message through ui as MessageKind::Failure and returns false; the reader is then
-    // only destroyed.
+    // only destroyed. A .phd file that is truncated as such but reads whole in the .tub layout
+    // gets the hint "; it may be a .TUB level: rename it".
     bool Load(const std::string& path, CUserInteraction& ui);
 
     int NumTiles() const;
@@ -45,6 +61,12 @@ public:
     const TexArea& Texture(int i) const;
 
 private:
+    // Reads the file in the .tub layout (isTub) or the .phd one, up to the palette or, with
+    // toLightMap, to the end of the light map in either; throws the failure.
+    void Read(const std::string& path, bool isTub, bool toLightMap);
+    // True when the file reads without truncation in the .tub layout.
+    static bool ReadsWholeAsTub(const std::string& path);
+
     // Raw reads and skips; each one checks the file still holds the bytes it needs.
     void ReadExactly(void* buffer, std::size_t size);
     std::uint8_t ReadByte();

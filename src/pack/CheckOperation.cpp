@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pack/MappingFile.h"
+#include "pack/PackFolder.h"
 #include "pack/PackLog.h"
 #include "platform/OperationSupport.h"
 #include "platform/Text.h"
@@ -13,7 +14,7 @@ namespace ostrake {
 
 OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui) {
     std::vector<CFolderEntry> folderEntries;
-    if (!ListInputFolder(texturesFolder, "Texture pack folder", ui, folderEntries)) {
+    if (!ListPackFolder(texturesFolder, ui, folderEntries)) {
         return OperationStatus::Failed;
     }
     CMappingFileCheck mapping;

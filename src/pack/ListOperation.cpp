@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "pack/MappingFile.h"
+#include "pack/PackFolder.h"
 #include "pack/PackLog.h"
 #include "platform/OperationSupport.h"
 #include "platform/Path.h"
@@ -44,7 +45,7 @@ private:
 
 OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui) {
     std::vector<CFolderEntry> folderEntries;
-    if (!ListInputFolder(texturesFolder, "Texture pack folder", ui, folderEntries)) {
+    if (!ListPackFolder(texturesFolder, ui, folderEntries)) {
         return OperationStatus::Failed;
     }
     CPackLog log(ui, "texture.log");

@@ -1,30 +1,10 @@
 #include "pack/PackLog.h"
 
 #include <memory>
-#include <string_view>
 
-#include "platform/LineReader.h"
 #include "platform/OperationSupport.h"
-#include "platform/Path.h"
-#include "platform/Text.h"
 
 namespace ostrake {
-namespace {
-
-// The first lines by which ReadFolder takes a file of the pack folder for its input.
-bool IsPackTextFile(const std::string& path) {
-    std::unique_ptr<CLineReader> reader = CLineReader::Open(path);
-    std::string line;
-    return reader && reader->ReadLine(line) &&
-           (StartsWith(line, "ORVELT TEXTURE MAPPING") || StartsWith(line, "ORVELT TEXTURE EQUIV"));
-}
-
-std::string_view NameOf(std::string_view path) {
-    const std::size_t separator = path.rfind(kPathSeparator);
-    return separator == std::string_view::npos ? path : path.substr(separator + 1);
-}
-
-}  // namespace
 
 CPackLog::CPackLog(CUserInteraction& ui, const std::string& defaultName) : m_ui(ui) {
     m_path = ui.ChooseOutputFile(defaultName);
@@ -32,7 +12,7 @@ CPackLog::CPackLog(CUserInteraction& ui, const std::string& defaultName) : m_ui(
         m_openFailure = OperationStatus::Cancelled;
         return;
     }
-    m_name = NameOf(m_path);
+    m_outputs = std::make_unique<CPackOutputs>(std::vector<std::string>{m_path});
     if (!GetFileSystem().IsFolder(m_path)) {
         m_file = std::make_unique<CReplacementFile>(m_path, WriteMode::Text);
     }
@@ -58,32 +38,16 @@ OperationStatus CPackLog::Cancel() {
 }
 
 void CPackLog::NotePackFile(const std::string& path) {
-    // A file is one of the pack's under its own name or, short of a link to it, not at all:
-    // comparing names first spares a large pack a look-up per file.
-    if (NameOf(path) == m_name) {
-        m_namesakes.push_back(path);
-    }
+    m_outputs->NotePackFile(path);
 }
 
 bool CPackLog::RefuseInput(const std::string& folder,
                            const std::vector<CFolderEntry>& folderEntries) {
-    CFileSystem& fileSystem = GetFileSystem();
-    bool input = false;
-    for (const CFolderEntry& entry : folderEntries) {
-        const std::string path = JoinPath(folder, entry.name);
-        if (!entry.isDirectory && fileSystem.IsSameFile(m_path, path) && IsPackTextFile(path)) {
-            input = true;
-            break;
-        }
+    const std::string refusal = m_outputs->Refusal(folder, folderEntries);
+    if (!refusal.empty()) {
+        Abandon(refusal);
     }
-    for (std::size_t i = 0; !input && i < m_namesakes.size(); ++i) {
-        input = fileSystem.IsSameFile(m_path, m_namesakes[i]);
-    }
-    if (input) {
-        Abandon("Output file is one of the texture pack's files: " + m_path +
-                "; choose another output file");
-    }
-    return input;
+    return !refusal.empty();
 }
 
 OperationStatus CPackLog::Finish(const std::string& result) {

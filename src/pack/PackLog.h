@@ -3,9 +3,11 @@
 // failure or a cancel leaves an earlier log as it was and no partial one.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "pack/PackOutputs.h"
 #include "platform/FileSystem.h"
 #include "platform/ReplacementFile.h"
 #include "platform/UserInteraction.h"
@@ -46,8 +48,7 @@ public:
 private:
     CUserInteraction& m_ui;
     std::string m_path;
-    std::string m_name;                    // the output's file name
-    std::vector<std::string> m_namesakes;  // noted pack files of that name
+    std::unique_ptr<CPackOutputs> m_outputs;  // the rule that keeps the log off the pack
     std::unique_ptr<CReplacementFile> m_file;
     OperationStatus m_openFailure = OperationStatus::Failed;
 };

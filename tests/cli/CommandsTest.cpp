@@ -206,6 +206,25 @@ TEST(CommandsTest, CaptureStopsAtTheFirstLevelThatFails) {
     EXPECT_FALSE(FileExists(folder / "cap/Capture/ckeys.txt"));
 }
 
+TEST(CommandsTest, CaptureIntoACaptureRootNeedsNested) {
+    CTempDir folder;
+    WriteLevel(folder / "a.phd", 1);
+    std::filesystem::create_directory(folder / "cap");
+    ASSERT_EQ(
+        RunCommand({"capture", folder / "a.phd", "--into", folder / "cap"}, folder.Path()).status,
+        kExitSucceeded);
+    const CRun refused =
+        RunCommand({"capture", folder / "a.phd", "--into", folder / "cap/Capture"}, folder.Path());
+    EXPECT_EQ(refused.status, kExitFailed);
+    EXPECT_EQ(refused.err,
+              folder / "cap/Capture" + " already is a capture root; capture into its parent\n");
+    EXPECT_FALSE(FileExists(folder / "cap/Capture/Capture"));
+    const CRun nested = RunCommand(
+        {"capture", folder / "a.phd", "--into", folder / "cap/Capture", "--nested"}, folder.Path());
+    EXPECT_EQ(nested.status, kExitSucceeded) << nested.err;
+    EXPECT_TRUE(FileExists(folder / "cap/Capture/Capture/akeys.txt"));
+}
+
 TEST(CommandsTest, OperationFailureOnItsOwnIsExitStatusOne) {
     CTempDir folder;
     const CRun run =

@@ -80,7 +80,9 @@ TEST(CoverageEndToEndTest, CapturedLevelUsedAsThePackIsFullySupplied) {
 
     const CRun run = RunOstrake({"coverage", dir / "cap/Capture", level}, dir.Path());
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(run.out, "Pack supplies 3 of 3 rectangles (100%) used by 1 level\n");
+    EXPECT_EQ(run.out,
+              "Pack supplies 3 of 3 rectangles (100%) used by 1 level; 0 partly, 0 missing, 0 "
+              "problems\n");
     EXPECT_EQ(run.err, "");
     EXPECT_TRUE(FileExists(dir / "coverage.txt"));
     EXPECT_TRUE(FileExists(dir / "coverage.html"));
@@ -103,7 +105,7 @@ TEST(CoverageEndToEndTest, SameLevelAgainstAnEmptyPackIsNotSuppliedAtAll) {
     EXPECT_EQ(again.status, 0) << again.err;
     EXPECT_EQ(again.out,
               "Pack supplies 0 of 3 rectangles (0%) used by 1 level; 1 level file given again left "
-              "out\n");
+              "out; 0 partly, 3 missing, 0 problems\n");
     EXPECT_TRUE(FileExists(dir / "r/a.txt"));
     EXPECT_TRUE(FileExists(dir / "r/b.html"));
     EXPECT_TRUE(FileExists(dir / "r/b_files"));

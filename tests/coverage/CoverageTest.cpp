@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -220,6 +221,33 @@ TEST(CoverageTest, EveryProblemOfThePackIsReportedWithItsFile) {
     // A link to nothing is not also an unreadable image.
     EXPECT_FALSE(HasProblem(result, ProblemKind::UnreadableImage, pack / "gone/x.bmp", ""));
     EXPECT_TRUE(std::is_sorted(result.problems.begin(), result.problems.end()));
+
+    // The rectangles that a faulty file supplies carry its fault, for the window's outline and
+    // tooltip; the picture outlines them in the problem colour.
+    static const struct {
+        const char* rect;
+        std::string problem;  // the start of it; "" for none
+    } rects[] = {
+        {"(0--32)(0--16)", "Unreadable image: " + unreadable + ": no reader"},
+        {"(32--64)(0--16)", "Image size: " + sized + ": 100x48"},
+        {"(64--96)(0--16)", "Image size: " + unequal + ": 64x48"},
+        {"(96--128)(0--16)", "Link to nothing: " + link + ": its target"},
+    };
+    for (const auto& r : rects) {
+        const CUsedRect* rect = FindRect(result, a + "\\" + r.rect);
+        ASSERT_NE(rect, nullptr) << r.rect;
+        EXPECT_EQ(rect->problem.rfind(r.problem, 0), 0U) << r.rect << ": " << rect->problem;
+        const CCoveragePage& page = result.pages[result.pages[0].key == a ? 0 : 1];
+        const std::vector<std::uint32_t> picture = CoveragePicture(page, 1);
+        EXPECT_EQ(picture[static_cast<std::size_t>(rect->box.m_x0)], kCoverageProblemColour)
+            << r.rect;
+    }
+    const CUsedRect* sound = FindRect(result, Key(level, 1) + "\\(0--32)(0--16)");
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(sound->problem.empty()) << sound->problem;
+    EXPECT_EQ(result.FaultCount(), 7U);
+    const std::string text = CoverageResultText(result);
+    EXPECT_EQ(text.substr(text.find(';')), "; 0 partly, 1 missing, 7 problems");
 }
 
 TEST(CoverageTest, RectangleOfTwoLevelsCountsInBothButOnceInTheTotal) {
@@ -343,12 +371,93 @@ TEST(CoverageTest, CancelledRunWritesNothing) {
     EXPECT_FALSE(FileExists(f.dir / "out/coverage.txt"));
 }
 
-TEST(CoverageTest, CancelledPromptRunsNothing) {
+TEST(CoverageTest, CancelledPromptWritesNothing) {
     CStatusFixture f;
     CRecordingUi ui("");
     EXPECT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Cancelled);
     EXPECT_TRUE(ui.m_messages.empty());
     EXPECT_EQ(ui.m_prompts, (std::vector<std::string>{"coverage.txt"}));
+}
+
+TEST(CoverageTest, PackAndEveryLevelAreCheckedBeforeTheOutputIsAsked) {
+    CStatusFixture f;
+    test::WriteBytes(f.dir / "SHORT.PHD", ReadBytes(f.levelPath).substr(0, 200));
+    const struct {
+        const char* name;
+        std::string pack;
+        std::vector<std::string> levels;
+        std::string message;
+    } cases[] = {
+        {"missing pack",
+         f.dir / "nopack",
+         {f.levelPath},
+         "Texture pack folder not found: " + f.dir / "nopack"},
+        {"missing second level", f.Pack(), {f.levelPath, f.dir / "GONE.PHD"}, "GONE.PHD"},
+        {"truncated second level", f.Pack(), {f.levelPath, f.dir / "SHORT.PHD"}, "SHORT.PHD"},
+    };
+    for (const auto& c : cases) {
+        CRecordingUi ui(f.dir / "coverage.txt");
+        EXPECT_EQ(RunCoverage(c.pack, c.levels, ui), OperationStatus::Failed) << c.name;
+        EXPECT_TRUE(ui.m_prompts.empty()) << c.name;
+        ASSERT_EQ(ui.m_messages.size(), 1U) << c.name;
+        // The failure names the file it concerns, at the end.
+        EXPECT_EQ(ui.m_messages[0].substr(ui.m_messages[0].size() - c.message.size()), c.message)
+            << c.name << ": " << ui.m_messages[0];
+        EXPECT_FALSE(FileExists(f.dir / "coverage.txt")) << c.name;
+    }
+}
+
+TEST(CoverageTest, ReportsNeverReplaceAFileOfThePackOrALevel) {
+    CStatusFixture f;
+    namespace fs = std::filesystem;
+    // Other spellings of pack folders, as a pictures folder would be named.
+    fs::create_directories(f.dir / "out");
+    fs::create_symlink(f.Pack(), f.dir / "out/whole_files");
+    fs::create_symlink(f.Pack() + "/" + f.a, f.dir / "out/page_files");
+    fs::create_symlink(f.Pack() + "/shared", f.dir / "out/linked_files");
+    const std::string packFile = "Output file is one of the texture pack's files: ";
+    const std::string packFolder = "Output folder is one of the texture pack's folders: ";
+    const struct {
+        const char* name;
+        std::string text;
+        std::string html;  // "" : beside the text report
+        std::string message;
+    } cases[] = {
+        {"equivalence file", f.Pack() + "/equiv.txt", "", packFile + f.Pack() + "/equiv.txt"},
+        {"mapping file", f.Pack() + "/pack.map", "", packFile + f.Pack() + "/pack.map"},
+        {"image of a page folder", f.Pack() + "/" + f.a + "/(0--32)(0--16).bmp", "",
+         packFile + f.Pack() + "/" + f.a + "/(0--32)(0--16).bmp"},
+        {"mapped image", f.Pack() + "/mapped/pageB/(0--32)(0--16).bmp", "",
+         packFile + f.Pack() + "/mapped/pageB/(0--32)(0--16).bmp"},
+        {"link file", f.Pack() + "/" + f.c + "/(0--32)(0--16).bmp", "",
+         packFile + f.Pack() + "/" + f.c + "/(0--32)(0--16).bmp"},
+        {"HTML report over the equivalence file", f.dir / "out/r.txt", f.Pack() + "/equiv.txt",
+         packFile + f.Pack() + "/equiv.txt"},
+        {"pictures in the pack folder", f.dir / "out/whole.txt", "",
+         packFolder + f.dir / "out/whole_files"},
+        {"pictures in a page folder", f.dir / "out/page.txt", "",
+         packFolder + f.dir / "out/page_files"},
+        {"pictures among linked images", f.dir / "out/linked.txt", "",
+         packFolder + f.dir / "out/linked_files"},
+        {"level file", f.levelPath, "",
+         "Output file is the level file " + f.levelPath + "; choose another output file"},
+    };
+    for (const auto& c : cases) {
+        const std::string before = FileExists(c.text) ? ReadBytes(c.text) : "";
+        CRecordingUi ui(c.text);
+        EXPECT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui, c.html), OperationStatus::Failed)
+            << c.name;
+        const std::string message = c.message.find("level file") != std::string::npos
+                                        ? c.message
+                                        : c.message + "; choose another output file";
+        EXPECT_EQ(ui.m_messages, (std::vector<std::string>{message})) << c.name;
+        EXPECT_EQ(FileExists(c.text) ? ReadBytes(c.text) : "", before) << c.name;
+        EXPECT_FALSE(FileExists(CoverageHtmlPath(c.text))) << c.name;
+    }
+    EXPECT_FALSE(fs::exists(f.Pack() + "/equiv_files"));
+    // The same pack, reported beside it, is fine.
+    CRecordingUi ui(f.dir / "out/coverage.txt");
+    EXPECT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Succeeded);
 }
 
 // The number after label in text, e.g. "3 supplied" for label " supplied".
@@ -369,7 +478,9 @@ TEST(CoverageTest, ReportsAreWrittenRepeatablyAndAgree) {
     CRecordingUi ui(f.dir / "out/coverage.txt");
     test::WriteBytes(f.dir / "out/keep", "");
     ASSERT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Succeeded);
-    EXPECT_EQ(ui.m_messages.back(), "Pack supplies 8 of 16 rectangles (50%) used by 1 level");
+    EXPECT_EQ(ui.m_messages.back(),
+              "Pack supplies 8 of 16 rectangles (50%) used by 1 level; 4 partly, 4 missing, "
+              "0 problems");
     const std::string text = ReadBytes(f.dir / "out/coverage.txt");
     ASSERT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Succeeded);
     EXPECT_EQ(ReadBytes(f.dir / "out/coverage.txt"), text);
@@ -445,6 +556,37 @@ TEST(CoverageTest, HtmlReportGoesWhereItIsAsked) {
               OperationStatus::Succeeded);
     EXPECT_TRUE(FileExists(f.dir / "web/report.htm"));
     EXPECT_TRUE(FileExists(f.dir / ("web/report_files/" + f.a + ".png")));
+}
+
+// The file path a relative URL of the report leads to, its %XX escapes decoded.
+std::string DecodeUrl(const std::string& url) {
+    std::string out;
+    for (std::size_t i = 0; i < url.size(); ++i) {
+        if (url[i] == '%' && i + 2 < url.size()) {
+            out += static_cast<char>(std::stoi(url.substr(i + 1, 2), nullptr, 16));
+            i += 2;
+        } else {
+            out += url[i];
+        }
+    }
+    return out;
+}
+
+TEST(CoverageTest, PicturesAreLinkedByUrlWhateverTheReportsName) {
+    static const char* const names[] = {"r#1", "50% done", "a?b&c", "caf\xc3\xa9 + more"};
+    for (const char* name : names) {
+        CStatusFixture f;
+        CRecordingUi ui(f.dir / (std::string(name) + ".txt"));
+        ASSERT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Succeeded) << name;
+        const test::CHtmlCheck check =
+            test::CheckHtml(ReadBytes(f.dir / (std::string(name) + ".html")));
+        ASSERT_TRUE(check.wellFormed) << name << ": " << check.error;
+        for (const test::CHtmlElement& image : check.Named("img")) {
+            const std::string src = image.attributes.at("src");
+            EXPECT_EQ(src.find_first_of("#?& "), std::string::npos) << name << ": " << src;
+            EXPECT_EQ(ReadBytes(f.dir / DecodeUrl(src)).substr(1, 3), "PNG") << name << ": " << src;
+        }
+    }
 }
 
 TEST(CoverageTest, ReportPathsFollowTheTextReportsName) {

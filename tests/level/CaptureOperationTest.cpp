@@ -85,7 +85,7 @@ TEST(CaptureOperationTest, CaptureWritesPagesRegionsAndKeys) {
                     dir / "out/Capture"});
     EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result});
     ASSERT_FALSE(ui.m_progress.empty());
-    EXPECT_EQ(ui.m_progress.back(), "Capturing " + dir / "levels/LEVEL1.PHD" + " (1/1) 2/2");
+    EXPECT_EQ(ui.m_progress.back(), "Capturing " + dir / "levels/LEVEL1.PHD" + " (1/1) 1000/1000");
 
     const std::string k7 = Key(builder, 0);
     const std::string k9 = Key(builder, 1);
@@ -315,7 +315,15 @@ TEST(CaptureOperationTest, SeveralLevelsAccumulateWithOneResultForTheRun) {
                                    "to " +
                                    dir / "Capture"});
     EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result});
-    EXPECT_EQ(ui.m_progress.back(), "Capturing " + dir / "B.PHD" + " (2/2) 2/2");
+    // The bar covers the whole run: it never goes back, and each level has its share.
+    EXPECT_EQ(ui.m_progress.back(), "Capturing " + dir / "B.PHD" + " (2/2) 2000/2000");
+    std::size_t last = 0;
+    for (const std::string& report : ui.m_progress) {
+        const std::size_t done = std::stoul(report.substr(report.rfind(' ') + 1));
+        EXPECT_GE(done, last) << report;
+        EXPECT_EQ(report.substr(report.find('/', report.rfind(' '))), "/2000") << report;
+        last = done;
+    }
     Files expected = {"Capture/Akeys.txt",
                       "Capture/Bkeys.txt",
                       "Capture/" + levels.key7 + "/(0--48)(0--40).bmp",
@@ -335,11 +343,12 @@ TEST(CaptureOperationTest, LevelFailingPartWayThroughARunIsNamed) {
     CRecordingUi ui;
     EXPECT_EQ(RunCapture(Files{dir / "A.PHD", dir / "NOTES.PHD", dir / "B.PHD"}, dir.Path(), ui),
               OperationStatus::Failed);
+    // One message: the level's failure, then what it means for the run.
     EXPECT_EQ(ui.m_messages,
-              (Files{"Not a Tomb Raider 1 level: " + dir / "NOTES.PHD",
-                     "Capture failed for " + dir / "NOTES.PHD" +
-                         " (2/3); the levels before it were captured, the levels after it were "
-                         "not"}));
+              (Files{"Not a Tomb Raider 1 level: " + dir / "NOTES.PHD" + "\nCapture failed for " +
+                     dir / "NOTES.PHD" +
+                     " (2/3); the levels before it were captured, the levels after it were "
+                     "not"}));
     EXPECT_TRUE(FileExists(dir / "Capture/Akeys.txt"));
     EXPECT_FALSE(FileExists(dir / "Capture/Bkeys.txt"));
 }
@@ -380,12 +389,24 @@ TEST(CaptureOperationTest, CancelledCaptureIsCompletedByARerun) {
         questions = ui.m_asked;
     }
     ASSERT_GT(questions, 3);
+    int capturedBefore = 0;
     for (int n = 0; n < questions; ++n) {
         CTwoLevelFiles levels;
         const Files run = {levels.dir / "A.PHD", levels.dir / "B.PHD"};
         CCancellingUi ui(n);
         EXPECT_EQ(RunCapture(run, levels.dir.Path(), ui), OperationStatus::Cancelled) << n;
-        EXPECT_EQ(ui.m_messages, Files{"Cancelled"}) << n;
+        // It tells how far the run got: no level, then the first, as the cancel comes later.
+        ASSERT_EQ(ui.m_messages.size(), 1U) << n;
+        const std::string& message = ui.m_messages[0];
+        const std::string prefix = "Cancelled: ";
+        const std::string suffix = " of 2 levels captured";
+        ASSERT_EQ(message.rfind(prefix, 0), 0U) << message;
+        ASSERT_GT(message.size(), prefix.size() + suffix.size()) << message;
+        EXPECT_EQ(message.substr(message.size() - suffix.size()), suffix) << message;
+        const int captured = std::stoi(message.substr(prefix.size()));
+        EXPECT_GE(captured, capturedBefore) << n;
+        EXPECT_LE(captured, 1) << n;
+        capturedBefore = captured;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << n;
         for (const std::string& file : ListFilesRecursive(levels.dir.Path())) {
             EXPECT_EQ(file.find(".~"), std::string::npos) << n << ": " << file;
@@ -394,6 +415,27 @@ TEST(CaptureOperationTest, CancelledCaptureIsCompletedByARerun) {
         EXPECT_EQ(RunCapture(run, levels.dir.Path(), rerun), OperationStatus::Succeeded) << n;
         EXPECT_TRUE(ReadTree(levels.dir.Path()) == uninterrupted) << n;
     }
+}
+
+TEST(CaptureOperationTest, CaptureRootAsCaptureFolderIsRefusedUnlessMeant) {
+    CTwoLevelFiles levels;
+    const CTempDir& dir = levels.dir;
+    CRecordingUi first;
+    ASSERT_EQ(RunCapture(dir / "A.PHD", dir.Path(), first), OperationStatus::Succeeded);
+    EXPECT_FALSE(IsCaptureRoot(dir.Path()));  // it holds the capture root
+    EXPECT_TRUE(IsCaptureRoot(dir / "Capture"));
+    EXPECT_FALSE(IsCaptureRoot(dir / "nowhere"));
+
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(dir / "B.PHD", dir / "Capture", ui), OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages,
+              Files{dir / "Capture" + " already is a capture root; capture into its parent"});
+    EXPECT_FALSE(FileExists(dir / "Capture/Capture"));
+
+    CRecordingUi meant;
+    EXPECT_EQ(RunCapture(Files{dir / "B.PHD"}, dir / "Capture", meant, IntoCaptureRoot::Allow),
+              OperationStatus::Succeeded);
+    EXPECT_TRUE(FileExists(dir / "Capture/Capture/Bkeys.txt"));
 }
 
 TEST(CaptureOperationTest, RegionNamesOutsideThePageAreNotRegions) {

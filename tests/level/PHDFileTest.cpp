@@ -370,6 +370,22 @@ TEST(PHDFileTest, TruncatedLevelIsRejected) {
     }
 }
 
+TEST(PHDFileTest, TubLevelNamedPhdIsTruncatedWithAHint) {
+    const CLevelBuilder builder = RichLevel();
+    test::CTempDir dir;
+    test::WriteBytes(dir / "LEVEL.PHD", builder.Build(true));
+    CRecordingUi ui;
+    CPHDFile level;
+    EXPECT_FALSE(level.Load(dir / "LEVEL.PHD", ui));
+    EXPECT_EQ(ui.m_messages, std::vector<std::string>{std::string(kTruncated) +
+                                                      "; it may be a .TUB level: rename it"});
+    // The hint goes after the level's name where a failure names it.
+    EXPECT_EQ(LevelFailureText(ui.m_messages[0], "/x/LEVEL.PHD"),
+              std::string(kTruncated) + ": /x/LEVEL.PHD; it may be a .TUB level: rename it");
+    EXPECT_EQ(LevelFailureText(kTruncated, "/x/LEVEL.PHD"),
+              std::string(kTruncated) + ": /x/LEVEL.PHD");
+}
+
 TEST(PHDFileTest, TubLevelNeedsNothingAfterItsPalette) {
     const CLevelBuilder builder = RichLevel();
     const std::string whole = builder.Build(true);

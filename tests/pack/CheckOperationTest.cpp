@@ -23,8 +23,8 @@ TEST(CheckOperationTest, LogListsEveryRectangleSuppliedMoreThanOnce) {
         std::vector<std::string> lines;  // "<P>" is the pack folder as typed
         const char* result;              // the result message up to "; log in <output>"
     } cases[] = {
-        {"an empty pack has no repeats",
-         [](CPackBuilder&) {},
+        {"a pack of an empty mapping file has no repeats",
+         [](CPackBuilder& p) { p.AddMapping("pack.map", {}); },
          {"Repeat analysis for <P>", "", "Texture pack has no repeats"},
          "Log file written: texture pack has no repeats; 0 pages checked"},
         {"bmp and png of one rectangle are a repeat",

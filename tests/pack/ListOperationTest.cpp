@@ -24,7 +24,10 @@ TEST(ListOperationTest, LogListsEveryTextureOnceInTextOrder) {
         const char* typedSuffix;         // appended to the pack folder as typed
         std::vector<std::string> lines;  // "<O>" is the outside folder
     } cases[] = {
-        {"an empty pack lists nothing", [](CPackBuilder&, CPackBuilder&) {}, "", {"", "", "End"}},
+        {"a pack of an empty page folder lists nothing",
+         [](CPackBuilder& p, CPackBuilder&) { p.AddFolder(kA); },
+         "",
+         {"", "", "End"}},
         {"an image of the key folder is listed with its relative path",
          [](CPackBuilder& p, CPackBuilder&) { p.AddFile(kA + "/(0--8)(0--8).bmp"); },
          "",

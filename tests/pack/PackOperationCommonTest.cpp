@@ -171,6 +171,58 @@ TEST(PackOperationTest, MissingOrUnreadablePackFolderFailsBeforeThePromptAndWrit
     }
 }
 
+TEST(PackOperationTest, FolderThatIsNoPackFailsBeforeThePrompt) {
+    enum class Holds { Nothing, OtherText, Mapping, Equivalence, PageFolder };
+    static const struct {
+        const char* name;
+        Holds holds;  // besides a folder that is no page folder
+        bool pack;
+    } cases[] = {
+        {"nothing", Holds::Nothing, false},
+        {"text that is no pack file", Holds::OtherText, false},
+        {"a mapping file", Holds::Mapping, true},
+        {"an equivalence file", Holds::Equivalence, true},
+        {"a page folder", Holds::PageFolder, true},
+    };
+    for (const auto& op : kOperations) {
+        for (const auto& c : cases) {
+            test::CTempDir dir;
+            CPackBuilder pack(dir / "folder");
+            pack.AddFile("Capture/readme.txt", "hello");
+            switch (c.holds) {
+                case Holds::Nothing:
+                    break;
+                case Holds::OtherText:
+                    pack.AddFile("notes.txt", "ORVELT TEXTURES\r\n");
+                    break;
+                case Holds::Mapping:
+                    pack.AddMapping("pack.map", {});
+                    break;
+                case Holds::Equivalence:
+                    pack.AddEquiv("equiv.txt", {});
+                    break;
+                case Holds::PageFolder:
+                    pack.AddFile(std::string(32, 'A') + "/(0--8)(0--8).bmp");
+                    break;
+            }
+            test::CRecordingUi ui(dir / "out.log");
+            const OperationStatus status = op.run(pack.Path(), ui);
+            if (c.pack) {
+                EXPECT_EQ(status, OperationStatus::Succeeded) << op.name << ", " << c.name;
+                continue;
+            }
+            EXPECT_EQ(status, OperationStatus::Failed) << op.name << ", " << c.name;
+            EXPECT_EQ(ui.m_messages,
+                      std::vector<std::string>{"Not a texture pack: " + pack.Path() +
+                                               " holds no page folder, mapping or equivalence "
+                                               "file"})
+                << op.name << ", " << c.name;
+            EXPECT_TRUE(ui.m_prompts.empty()) << op.name << ", " << c.name;
+            EXPECT_FALSE(test::FileExists(dir / "out.log")) << op.name << ", " << c.name;
+        }
+    }
+}
+
 TEST(PackOperationTest, CancelAtAnyProgressReportLeavesTheEarlierLogAsItWas) {
     for (const auto& op : kOperations) {
         for (std::size_t n = 1; n <= 3; ++n) {

@@ -1,0 +1,45 @@
+#include "pack/PackFolder.h"
+
+#include <algorithm>
+#include <memory>
+
+#include "platform/LineReader.h"
+#include "platform/OperationSupport.h"
+#include "platform/Path.h"
+#include "platform/Text.h"
+
+namespace ostrake {
+namespace {
+
+bool IsPageKeyFolder(const CFolderEntry& entry) {
+    return entry.isDirectory && entry.name.size() == 32 &&
+           entry.name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+}
+
+}  // namespace
+
+bool IsPackTextFile(const std::string& path) {
+    std::unique_ptr<CLineReader> reader = CLineReader::Open(path);
+    std::string line;
+    return reader && reader->ReadLine(line) &&
+           (StartsWith(line, "ORVELT TEXTURE MAPPING") || StartsWith(line, "ORVELT TEXTURE EQUIV"));
+}
+
+bool ListPackFolder(const std::string& folder, CUserInteraction& ui,
+                    std::vector<CFolderEntry>& entries) {
+    if (!ListInputFolder(folder, "Texture pack folder", ui, entries)) {
+        return false;
+    }
+    const bool pack = std::any_of(entries.begin(), entries.end(), IsPageKeyFolder) ||
+                      std::any_of(entries.begin(), entries.end(), [&](const CFolderEntry& entry) {
+                          return !entry.isDirectory && IsPackTextFile(JoinPath(folder, entry.name));
+                      });
+    if (!pack) {
+        ui.ShowMessage(
+            "Not a texture pack: " + folder + " holds no page folder, mapping or equivalence file",
+            MessageKind::Failure);
+    }
+    return pack;
+}
+
+}  // namespace ostrake
