@@ -13,6 +13,9 @@ class QWidget;
 
 namespace ostrake {
 
+// The title of the window's message boxes and progress dialogs.
+inline constexpr char kMessageTitle[] = "Ostrake";
+
 class CPageDialogs {
 public:
     virtual ~CPageDialogs() = default;
@@ -36,9 +39,15 @@ public:
     virtual std::string ChooseOutputFile(QWidget* parent, const std::string& defaultName,
                                          const std::string& startFolder) = 0;
 
-    // Modal message box with the application name as its title: the information icon for a
-    // Result, the warning icon for a Failure, and an OK button. A non-empty writtenPath (a file
-    // or folder the operation wrote) adds buttons that open it and the folder that holds it.
+    // Modal question box titled kMessageTitle showing text, with a button for each choice and
+    // Cancel. Returns the index of the choice pressed, or -1 for Cancel (or the close box).
+    virtual int Ask(QWidget* parent, const std::string& text,
+                    const std::vector<std::string>& choices) = 0;
+
+    // Modal message box titled kMessageTitle: the information icon for a Result, the warning
+    // icon for a Failure, and an OK button; a path in the text stays on one line where it fits.
+    // A non-empty writtenPath (a file or folder the operation wrote) adds buttons that open it
+    // and the folder that holds it; when nothing opens it, a failure says so.
     virtual void ShowMessage(QWidget* parent, const std::string& text, MessageKind kind,
                              const std::string& writtenPath) = 0;
 };

@@ -78,7 +78,7 @@ void CPageInteraction::ReportProgress(const std::string& what, std::size_t done,
             return;
         }
         m_pProgress = std::make_unique<QProgressDialog>(m_page.window());
-        m_pProgress->setWindowTitle(QApplication::applicationName());
+        m_pProgress->setWindowTitle(QString::fromLatin1(kMessageTitle));
         m_pProgress->setWindowModality(Qt::WindowModal);
         m_pProgress->setCancelButtonText(QStringLiteral("&Cancel"));
         // Cancel and the close box report canceled; Escape only rejects the dialog.

@@ -35,6 +35,25 @@ QString BrowsedKey(const QString& settingsKey) {
     return QStringLiteral("browsed/") + settingsKey;
 }
 
+// Where the Save dialog of a page last saved a file.
+QString SavedKey(const QString& caption) {
+    return QStringLiteral("saved/") + caption;
+}
+
+// Passes everything on to the window's interaction and keeps the result shown.
+class CResultUi : public CForwardingUi {
+public:
+    using CForwardingUi::CForwardingUi;
+    void ShowResult(const std::string& text, const std::string& writtenPath) override {
+        m_text = text;
+        m_writtenPath = writtenPath;
+        CForwardingUi::ShowResult(text, writtenPath);
+    }
+
+    std::string m_text;
+    std::string m_writtenPath;
+};
+
 // The folder that holds path (a file or a folder), without touching the disk.
 std::string HoldingFolder(const std::string& path) {
     if (path.empty()) {
@@ -55,6 +74,14 @@ CPropertyPageBase::CPropertyPageBase(CPageDialogs& dialogs, const QString& capti
       m_progressDelay(CPageInteraction::kProgressDelay) {
     auto* pPageLayout = new QVBoxLayout(this);
     pPageLayout->addWidget(m_pGroup);
+    m_pLastResultRow = new QHBoxLayout;
+    m_pLastResult = new QLabel(this);
+    m_pLastResult->setObjectName(QStringLiteral("lastResult"));
+    m_pLastResult->setWordWrap(true);
+    m_pLastResult->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_pLastResult->hide();
+    m_pLastResultRow->addWidget(m_pLastResult, 1);
+    pPageLayout->addLayout(m_pLastResultRow);
     pPageLayout->addStretch(1);
     m_pRows->setColumnStretch(kEditColumn, 1);
 }
@@ -74,7 +101,54 @@ void CPropertyPageBase::SetLabelColumnWidth(int width) {
 }
 
 std::string CPropertyPageBase::ChooseOutputFile(const std::string& defaultName) {
-    return m_dialogs.ChooseOutputFile(this, defaultName, m_outputFolder);
+    const QString saved =
+        QSettings(kSettingsOwner, kSettingsOwner).value(SavedKey(m_caption)).toString();
+    const std::string chosen = m_dialogs.ChooseOutputFile(
+        this, defaultName, saved.isEmpty() ? m_outputFolder : ToPathText(saved));
+    if (!chosen.empty()) {
+        Remember(SavedKey(m_caption), HoldingFolder(chosen));
+    }
+    return chosen;
+}
+
+QString CPropertyPageBase::SettingsGroup() const {
+    return QStringLiteral("results/") + m_caption + QLatin1Char('/');
+}
+
+std::string CPropertyPageBase::InputText() const {
+    std::string text;
+    for (const CFieldRow& row : m_rows) {
+        text += *row.pField;
+        text += '\n';
+    }
+    return text;
+}
+
+bool CPropertyPageBase::LastResultIsCurrent() const {
+    return !m_lastResult.empty() && !m_bRunFailedSince && m_lastInput == InputText();
+}
+
+void CPropertyPageBase::LoadLastResult() {
+    const QSettings settings(kSettingsOwner, kSettingsOwner);
+    const QString group = SettingsGroup();
+    m_lastResult = settings.value(group + QStringLiteral("text")).toString().toStdString();
+    m_lastWritten = ToPathText(settings.value(group + QStringLiteral("written")).toString());
+    m_lastInput = ToPathText(settings.value(group + QStringLiteral("input")).toString());
+    ShowLastResult();
+}
+
+void CPropertyPageBase::ShowLastResult() {
+    if (m_lastResult.empty()) {
+        m_pLastResult->clear();
+        m_pLastResult->hide();
+    } else {
+        const QString text = QString::fromStdString(m_lastResult);
+        m_pLastResult->setText(LastResultIsCurrent() ? QStringLiteral("Last run: ") + text
+                                                     : QStringLiteral("Earlier run: ") + text);
+        m_pLastResult->setToolTip(FromPathText(m_lastWritten));
+        m_pLastResult->show();
+    }
+    OnLastResultChanged();
 }
 
 void CPropertyPageBase::LoadFields() {
@@ -85,6 +159,7 @@ void CPropertyPageBase::LoadFields() {
         }
     }
     UpdateData(false);
+    LoadLastResult();
 }
 
 void CPropertyPageBase::SaveFields() const {
@@ -176,8 +251,30 @@ OperationStatus CPropertyPageBase::RunOperation(
     const std::string& input, const std::function<OperationStatus(CUserInteraction&)>& operation) {
     SaveFields();
     m_outputFolder = HoldingFolder(input);
-    CPageInteraction interaction(*this, m_progressDelay);
-    return operation(interaction);
+    OperationStatus status = OperationStatus::Failed;
+    std::string text;
+    std::string written;
+    {
+        CPageInteraction interaction(*this, m_progressDelay);
+        CResultUi ui(interaction);
+        status = operation(ui);
+        text = ui.m_text;
+        written = ui.m_writtenPath;
+    }
+    // A result of an earlier run stays, but no longer as the outcome of these fields.
+    m_bRunFailedSince = status != OperationStatus::Succeeded;
+    if (status == OperationStatus::Succeeded && !text.empty()) {
+        m_lastResult = text;
+        m_lastWritten = written;
+        m_lastInput = InputText();
+        QSettings settings(kSettingsOwner, kSettingsOwner);
+        const QString group = SettingsGroup();
+        settings.setValue(group + QStringLiteral("text"), QString::fromStdString(m_lastResult));
+        settings.setValue(group + QStringLiteral("written"), FromPathText(m_lastWritten));
+        settings.setValue(group + QStringLiteral("input"), FromPathText(m_lastInput));
+    }
+    ShowLastResult();
+    return status;
 }
 
 void CPropertyPageBase::OnBrowse(std::string& field) {
@@ -220,6 +317,7 @@ void CPropertyPageBase::OnTextChanged() {
     }
     UpdateData(true);
     UpdateDialogControls();
+    ShowLastResult();
 }
 
 void CPropertyPageBase::OnReturnPressed() {

@@ -18,6 +18,8 @@
 
 class QGridLayout;
 class QGroupBox;
+class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
@@ -54,6 +56,17 @@ public:
 
     // The first field, where focus starts on this page.
     QLineEdit* FirstField() const;
+
+    // The result message of the page's last successful run (remembered across restarts, with
+    // the file it wrote and the fields it ran with), and whether it is current: the fields still
+    // hold that run's input and no run failed or was cancelled since. Empty when the page has
+    // had no successful run.
+    const std::string& LastResult() const { return m_lastResult; }
+    const std::string& LastWrittenPath() const { return m_lastWritten; }
+    bool LastResultIsCurrent() const;
+    // The line under the fields that shows the last result ("lastResult"): "Last run: TEXT"
+    // while it is current, "Earlier run: TEXT" otherwise.
+    QLabel* LastResultLabel() const { return m_pLastResult; }
 
     // How long an operation runs before its progress dialog shows (CPageInteraction's default
     // unless changed, as tests do to reach the dialog at once).
@@ -98,9 +111,19 @@ protected:
     // Remembers text under key, for a page that shows it later (LoadFields).
     static void Remember(const QString& key, const std::string& text);
 
+    // The row of the last result's line, where a page may add a button of its own.
+    QHBoxLayout* LastResultRow() const { return m_pLastResultRow; }
+    // Called after the last result or its currency changed (a run, an edit of a field).
+    virtual void OnLastResultChanged() {}
+
 private:
     void OnTextChanged();
     void OnReturnPressed();
+    // The fields' texts as one string, to tell whether they changed since a run.
+    std::string InputText() const;
+    QString SettingsGroup() const;
+    void LoadLastResult();
+    void ShowLastResult();
 
     struct CFieldRow {
         QLineEdit* pEdit;
@@ -120,6 +143,12 @@ private:
     bool m_bSettingEdits = false;
     std::string m_outputFolder;
     std::chrono::milliseconds m_progressDelay;
+    QHBoxLayout* m_pLastResultRow;
+    QLabel* m_pLastResult;
+    std::string m_lastResult;
+    std::string m_lastWritten;
+    std::string m_lastInput;
+    bool m_bRunFailedSince = false;  // a run failed or was cancelled after the last result
 };
 
 }  // namespace ostrake

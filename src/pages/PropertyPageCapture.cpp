@@ -3,11 +3,28 @@
 #include <QPushButton>
 
 #include "level/CaptureOperation.h"
+#include "pages/PageDialogs.h"
 #include "pages/PathField.h"
 #include "pages/PropertyPageGenerate.h"
 #include "platform/Path.h"
 
 namespace ostrake {
+
+namespace {
+
+// The folder that holds folder, by its text ("/a/b/Capture" -> "/a/b"; "Capture" -> ".").
+std::string ParentFolder(std::string folder) {
+    while (folder.size() > 1 && folder.back() == kPathSeparator) {
+        folder.pop_back();
+    }
+    const std::size_t separator = folder.rfind(kPathSeparator);
+    if (separator == std::string::npos) {
+        return ".";
+    }
+    return separator == 0 ? folder.substr(0, 1) : folder.substr(0, separator);
+}
+
+}  // namespace
 
 CPropertyPageCapture::CPropertyPageCapture(CPageDialogs& dialogs, QWidget* parent)
     : CPropertyPageBase(dialogs, QStringLiteral("Capture"),
@@ -29,9 +46,25 @@ void CPropertyPageCapture::OnBrowseLevelFile() {
 
 void CPropertyPageCapture::OnCapture() {
     const std::vector<std::string> levelFiles = SplitPathList(m_levelFile);
+    IntoCaptureRoot intoRoot = IntoCaptureRoot::Refuse;
+    if (IsCaptureRoot(m_captureFolder)) {
+        const std::string parent = ParentFolder(m_captureFolder);
+        const int choice = Dialogs().Ask(
+            this, m_captureFolder + " already is a capture root; capture into its parent?",
+            {"Capture into " + parent, "Capture into " + JoinPath(m_captureFolder, "Capture")});
+        if (choice < 0) {
+            return;
+        }
+        if (choice == 0) {
+            m_captureFolder = parent;
+            UpdateData(false);
+        } else {
+            intoRoot = IntoCaptureRoot::Allow;
+        }
+    }
     const OperationStatus status =
-        RunOperation(levelFiles.front(), [this, &levelFiles](CUserInteraction& ui) {
-            return RunCapture(levelFiles, m_captureFolder, ui);
+        RunOperation(levelFiles.front(), [this, &levelFiles, intoRoot](CUserInteraction& ui) {
+            return RunCapture(levelFiles, m_captureFolder, ui, intoRoot);
         });
     if (status == OperationStatus::Succeeded) {
         // The capture root just made is what Generate reads next.

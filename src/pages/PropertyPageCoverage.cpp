@@ -8,7 +8,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QScrollBar>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -17,6 +18,8 @@
 #include "coverage/CoverageReport.h"
 #include "pages/PageDialogs.h"
 #include "pages/PathField.h"
+#include "pages/PathText.h"
+#include "pages/WindowFit.h"
 #include "platform/Text.h"
 
 namespace ostrake {
@@ -24,26 +27,44 @@ namespace {
 
 constexpr int kPageRole = Qt::UserRole;
 
-// Passes everything on to the window's interaction and keeps the path of the report written.
-class CWrittenPathUi : public CForwardingUi {
-public:
-    using CForwardingUi::CForwardingUi;
-    void ShowResult(const std::string& text, const std::string& writtenPath) override {
-        m_writtenPath = writtenPath;
-        CForwardingUi::ShowResult(text, writtenPath);
-    }
+constexpr int kSortRole = Qt::UserRole + 1;
 
-    std::string m_writtenPath;
+// A row that sorts by number in the columns that hold one.
+class CSortableItem : public QTreeWidgetItem {
+public:
+    using QTreeWidgetItem::QTreeWidgetItem;
+    bool operator<(const QTreeWidgetItem& other) const override {
+        const int column = treeWidget() != nullptr ? treeWidget()->sortColumn() : 0;
+        const QVariant mine = data(column, kSortRole);
+        const QVariant theirs = other.data(column, kSortRole);
+        if (mine.isValid() && theirs.isValid()) {
+            return mine.toLongLong() < theirs.toLongLong();
+        }
+        return text(column).localeAwareCompare(other.text(column)) < 0;
+    }
 };
 
-QStringList CountTexts(const QString& name, std::size_t pages, const CCoverageCounts& counts) {
-    return {name,
-            pages == 0 ? QString() : QString::number(pages),
-            QString::number(counts.Rectangles()),
-            QString::number(counts.supplied),
-            QString::number(counts.partly),
-            QString::number(counts.missing),
-            QStringLiteral("%1%").arg(counts.PixelPercent())};
+// A row of the table: name, pages (levels only), rectangles, supplied, partly, missing, pixels.
+CSortableItem* AddRow(CSortableItem* pItem, const QString& name, std::size_t pages,
+                      const CCoverageCounts& counts) {
+    const std::int64_t numbers[] = {static_cast<std::int64_t>(pages),
+                                    counts.Rectangles(),
+                                    counts.supplied,
+                                    counts.partly,
+                                    counts.missing,
+                                    counts.PixelPercent()};
+    pItem->setText(0, name);
+    for (int i = 0; i < 6; ++i) {
+        const int column = i + 1;
+        if (column == 1 && pages == 0) {
+            continue;
+        }
+        pItem->setText(column, column == 6 ? QStringLiteral("%1%").arg(numbers[i])
+                                           : QString::number(numbers[i]));
+        pItem->setData(column, kSortRole, static_cast<qlonglong>(numbers[i]));
+        pItem->setTextAlignment(column, Qt::AlignRight | Qt::AlignVCenter);
+    }
+    return pItem;
 }
 
 }  // namespace
@@ -76,15 +97,23 @@ QString CCoveragePictureView::ToolTipAt(const QPoint& pos) const {
     }
     const int x = pos.x() / kScale;
     const int y = pos.y() / kScale;
-    // The picture outlines missing over partly over supplied.
+    // The picture outlines problems over missing over partly over supplied.
+    for (auto it = m_page->rects.rbegin(); it != m_page->rects.rend(); ++it) {
+        const CBox& box = it->box;
+        if (!it->problem.empty() && box.m_x0 <= x && x < box.m_x1 && box.m_y0 <= y &&
+            y < box.m_y1) {
+            return FromPathText(m_page->EntryName(box) + ": " + CoverageStatusName(it->status) +
+                                "; " + it->problem);
+        }
+    }
     for (const CoverageStatus status :
          {CoverageStatus::Missing, CoverageStatus::Partly, CoverageStatus::Supplied}) {
         for (auto it = m_page->rects.rbegin(); it != m_page->rects.rend(); ++it) {
             const CBox& box = it->box;
             if (it->status == status && box.m_x0 <= x && x < box.m_x1 && box.m_y0 <= y &&
                 y < box.m_y1) {
-                return QString::fromStdString(m_page->EntryName(box) + ": " +
-                                              CoverageStatusName(status));
+                return FromPathText(m_page->EntryName(box) + ": " + CoverageStatusName(status) +
+                                    (it->problem.empty() ? "" : "; " + it->problem));
             }
         }
     }
@@ -134,36 +163,67 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
     m_pCoverage = AddActionButton(QStringLiteral("C&overage"), QStringLiteral("coverage"));
     connect(m_pCoverage, &QPushButton::clicked, this, [this] { OnCoverage(); });
 
-    // The results appear below the group after the first run, and then take the room the
-    // other pages leave empty; until then the page asks no more room than they do.
+    m_pOpenReport = new QPushButton(QStringLiteral("Open r&eport"), this);
+    m_pOpenReport->setObjectName(QStringLiteral("openReport"));
+    m_pOpenReport->setEnabled(false);
+    LastResultRow()->addWidget(m_pOpenReport, 0, Qt::AlignTop);
+
+    // The results appear below the group after a run, and then take the room the other pages
+    // leave empty; until then the page asks no more room than they do. Table, problems and
+    // picture share it in splits the person can move; each scrolls on its own.
     m_pResults = new QWidget(this);
     m_pResults->setObjectName(QStringLiteral("results"));
-    m_pTotal = new QLabel(m_pResults);
-    m_pTotal->setObjectName(QStringLiteral("total"));
-    m_pTable = new QTreeWidget(m_pResults);
+    m_pTable = new QTreeWidget;
     m_pTable->setObjectName(QStringLiteral("coverageTable"));
     m_pTable->setHeaderLabels({QStringLiteral("Level / page"), QStringLiteral("Pages"),
                                QStringLiteral("Rectangles"), QStringLiteral("Supplied"),
                                QStringLiteral("Partly"), QStringLiteral("Missing"),
                                QStringLiteral("Pixels")});
     m_pTable->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    m_pPicture = new CCoveragePictureView(m_pResults);
-    m_pPicture->setObjectName(QStringLiteral("picture"));
-    m_pOpenReport = new QPushButton(QStringLiteral("Open r&eport"), m_pResults);
-    m_pOpenReport->setObjectName(QStringLiteral("openReport"));
-    m_pOpenReport->setEnabled(false);
+    m_pTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
+    m_pTable->setSortingEnabled(true);
+    m_pTable->setMinimumSize(120, 60);
 
-    auto* pResults = new QHBoxLayout(m_pResults);
+    auto* pProblemsBox = new QWidget;
+    m_pProblemsTitle = new QLabel(pProblemsBox);
+    m_pProblemsTitle->setObjectName(QStringLiteral("problemsTitle"));
+    m_pProblems = new QTreeWidget(pProblemsBox);
+    m_pProblems->setObjectName(QStringLiteral("problems"));
+    m_pProblems->setHeaderLabels(
+        {QStringLiteral("Problem"), QStringLiteral("File"), QStringLiteral("What")});
+    m_pProblems->setRootIsDecorated(false);
+    m_pProblems->setMinimumSize(120, 40);
+    auto* pProblemsLayout = new QVBoxLayout(pProblemsBox);
+    pProblemsLayout->setContentsMargins(0, 0, 0, 0);
+    pProblemsLayout->addWidget(m_pProblemsTitle);
+    pProblemsLayout->addWidget(m_pProblems, 1);
+
+    auto* pLeft = new QSplitter(Qt::Vertical);
+    pLeft->setObjectName(QStringLiteral("tableSplit"));
+    pLeft->addWidget(m_pTable);
+    pLeft->addWidget(pProblemsBox);
+    pLeft->setStretchFactor(0, 3);
+    pLeft->setStretchFactor(1, 1);
+    pLeft->setChildrenCollapsible(false);
+
+    m_pPicture = new CCoveragePictureView;
+    m_pPicture->setObjectName(QStringLiteral("picture"));
+    m_pPictureScroll = new QScrollArea;
+    m_pPictureScroll->setObjectName(QStringLiteral("pictureScroll"));
+    m_pPictureScroll->setWidget(m_pPicture);
+    m_pPictureScroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_pPictureScroll->setMinimumSize(80, 60);
+
+    m_pSplit = new QSplitter(Qt::Horizontal, m_pResults);
+    m_pSplit->setObjectName(QStringLiteral("resultsSplit"));
+    m_pSplit->addWidget(pLeft);
+    m_pSplit->addWidget(m_pPictureScroll);
+    m_pSplit->setStretchFactor(0, 1);
+    m_pSplit->setStretchFactor(1, 1);
+    m_pSplit->setChildrenCollapsible(false);
+    auto* pResults = new QVBoxLayout(m_pResults);
     pResults->setContentsMargins(0, 0, 0, 0);
-    auto* pLeft = new QVBoxLayout;
-    pLeft->addWidget(m_pTotal);
-    pLeft->addWidget(m_pTable, 1);
-    auto* pOpenRow = new QHBoxLayout;
-    pOpenRow->addStretch(1);
-    pOpenRow->addWidget(m_pOpenReport);
-    pLeft->addLayout(pOpenRow);
-    pResults->addLayout(pLeft, 1);
-    pResults->addWidget(m_pPicture, 0, Qt::AlignTop);
+    pResults->addWidget(m_pSplit);
     m_pResults->hide();
     auto* pPageLayout = qobject_cast<QVBoxLayout*>(layout());
     const int stretch = pPageLayout->count() - 1;
@@ -182,53 +242,74 @@ std::vector<std::string> CPropertyPageCoverage::LevelFiles() const {
 void CPropertyPageCoverage::OnCoverage() {
     const std::vector<std::string> levels = LevelFiles();
     CCoverageResult result;
-    std::string written;
     const OperationStatus status = RunOperation(m_packFolder, [&](CUserInteraction& ui) {
-        CWrittenPathUi recording(ui);
-        const OperationStatus s = RunCoverage(m_packFolder, levels, recording, "", &result);
-        written = recording.m_writtenPath;
-        return s;
+        return RunCoverage(m_packFolder, levels, ui, "", &result);
     });
     if (status != OperationStatus::Succeeded) {
+        // What is shown belongs to an earlier run, which these fields did not repeat.
+        ClearResult();
         return;
     }
     m_result = std::move(result);
-    m_htmlPath = written;
     ShowResult();
+}
+
+void CPropertyPageCoverage::ClearResult() {
+    m_result = CCoverageResult();
+    m_pPicture->SetPage(nullptr);
+    m_pTable->clear();
+    m_pProblems->clear();
+    m_pResults->hide();
 }
 
 void CPropertyPageCoverage::ShowResult() {
     m_pPicture->SetPage(nullptr);
+    m_pTable->setSortingEnabled(false);
     m_pTable->clear();
-    m_pTotal->setText(QString::fromStdString(CoverageTotalLine(m_result)));
     QTreeWidgetItem* pFirstPage = nullptr;
     for (const CCoverageLevel& level : m_result.levels) {
-        auto* pLevel = new QTreeWidgetItem(m_pTable, CountTexts(QString::fromStdString(level.name),
-                                                                level.pages.size(), level.counts));
-        pLevel->setToolTip(0, QString::fromStdString(level.file));
+        auto* pLevel = AddRow(new CSortableItem(m_pTable), FromPathText(level.name),
+                              level.pages.size(), level.counts);
+        pLevel->setToolTip(0, FromPathText(level.file));
         for (const CLevelPage& page : level.pages) {
-            auto* pPage = new QTreeWidgetItem(
-                pLevel,
-                CountTexts(QString::fromStdString(m_result.pages[page.page].key), 0, page.counts));
+            auto* pPage =
+                AddRow(new CSortableItem(pLevel),
+                       QString::fromStdString(m_result.pages[page.page].key), 0, page.counts);
             pPage->setData(0, kPageRole, static_cast<qulonglong>(page.page));
             if (pFirstPage == nullptr) {
                 pFirstPage = pPage;
             }
         }
     }
+    m_pTable->setSortingEnabled(true);
     m_pTable->expandAll();
-    // Every column in view beside the picture, the scroll bar included.
     m_pTable->header()->resizeSections(QHeaderView::ResizeToContents);
-    m_pTable->setMinimumWidth(m_pTable->header()->length() + 2 * m_pTable->frameWidth() +
-                              m_pTable->verticalScrollBar()->sizeHint().width());
+
+    m_pProblems->clear();
+    for (const CCoverageProblem& problem : m_result.problems) {
+        if (!IsFault(problem.kind)) {
+            continue;
+        }
+        auto* pItem = new QTreeWidgetItem(
+            m_pProblems, {QString::fromLatin1(ProblemKindName(problem.kind)),
+                          FromPathText(problem.file), FromPathText(problem.detail)});
+        pItem->setToolTip(1, FromPathText(problem.file));
+        pItem->setToolTip(2, FromPathText(problem.detail));
+    }
+    m_pProblems->header()->resizeSections(QHeaderView::ResizeToContents);
+    const int faults = m_pProblems->topLevelItemCount();
+    m_pProblemsTitle->setText(faults == 0 ? QStringLiteral("Problems: none")
+                                          : QStringLiteral("Problems: %1").arg(faults));
+
     if (pFirstPage != nullptr) {
         m_pTable->setCurrentItem(pFirstPage);
     }
-    m_pOpenReport->setEnabled(!m_htmlPath.empty());
+    m_pResults->setEnabled(true);
     if (m_pResults->isHidden()) {
         m_pResults->show();
         if (QWidget* pWindow = window(); pWindow != this) {
-            pWindow->resize(pWindow->size().expandedTo(pWindow->sizeHint()));
+            // Room for the results, as far as the screen has it.
+            FitWindowToScreen(*pWindow, pWindow->size().expandedTo(pWindow->sizeHint()));
         }
     }
 }
@@ -245,9 +326,15 @@ void CPropertyPageCoverage::OnSelectionChanged() {
 }
 
 void CPropertyPageCoverage::OnOpenReport() {
-    if (!m_htmlPath.empty()) {
-        m_openUrl(QUrl::fromLocalFile(QString::fromStdString(m_htmlPath)));
+    if (!LastWrittenPath().empty()) {
+        m_openUrl(QUrl::fromLocalFile(FromPathText(LastWrittenPath())));
     }
+}
+
+void CPropertyPageCoverage::OnLastResultChanged() {
+    m_pOpenReport->setEnabled(!LastWrittenPath().empty());
+    // Results of other input stay to be seen, greyed, until the next run.
+    m_pResults->setEnabled(LastResultIsCurrent());
 }
 
 bool CPropertyPageCoverage::OnUpdateCoverage() const {

@@ -1,6 +1,5 @@
 #include "pages/QtPageDialogs.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -12,6 +11,35 @@
 namespace ostrake {
 
 namespace {
+
+// Paths up to this length stay on one line; a longer one may break where the text layout likes.
+constexpr int kLongestUnbrokenPath = 90;
+
+// The message as rich text in which every path (a word holding a separator) that fits stays on
+// one line: the layout would break it after any "/" or "-".
+QString MessageHtml(const QString& text) {
+    QString html;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int l = 0; l < lines.size(); ++l) {
+        const QStringList words = lines[l].split(QLatin1Char(' '));
+        for (int w = 0; w < words.size(); ++w) {
+            const QString word = words[w].toHtmlEscaped();
+            const bool path =
+                words[w].contains(QLatin1Char('/')) || words[w].contains(QLatin1Char('\\'));
+            html += path && words[w].size() <= kLongestUnbrokenPath
+                        ? QStringLiteral("<span style=\"white-space: nowrap\">") + word +
+                              QStringLiteral("</span>")
+                        : word;
+            if (w + 1 < words.size()) {
+                html += QLatin1Char(' ');
+            }
+        }
+        if (l + 1 < lines.size()) {
+            html += QStringLiteral("<br/>");
+        }
+    }
+    return html;
+}
 
 void OpenIn(QFileDialog& dialog, const std::string& startFolder) {
     if (!startFolder.empty()) {
@@ -71,12 +99,36 @@ std::string CQtPageDialogs::ChooseOutputFile(QWidget* parent, const std::string&
     return ToPathText(dialog.selectedFiles().first());
 }
 
+int CQtPageDialogs::Ask(QWidget* parent, const std::string& text,
+                        const std::vector<std::string>& choices) {
+    QMessageBox box(QMessageBox::Question, QString::fromLatin1(kMessageTitle),
+                    MessageHtml(FromPathText(text)), QMessageBox::Cancel, parent);
+    box.setTextFormat(Qt::RichText);
+    std::vector<QPushButton*> buttons;
+    for (const std::string& choice : choices) {
+        buttons.push_back(box.addButton(FromPathText(choice), QMessageBox::AcceptRole));
+    }
+    if (!buttons.empty()) {
+        box.setDefaultButton(buttons.front());
+    }
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    for (std::size_t i = 0; i < buttons.size(); ++i) {
+        if (box.clickedButton() == buttons[i]) {
+            return static_cast<int>(i);
+        }
+    }
+    return -1;
+}
+
 void CQtPageDialogs::ShowMessage(QWidget* parent, const std::string& text, MessageKind kind,
                                  const std::string& writtenPath) {
+    const QString plain = QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size()));
     QMessageBox box(kind == MessageKind::Result ? QMessageBox::Information : QMessageBox::Warning,
-                    QCoreApplication::applicationName(),
-                    QString::fromLocal8Bit(text.data(), static_cast<qsizetype>(text.size())),
-                    QMessageBox::Ok, parent);
+                    QString::fromLatin1(kMessageTitle), MessageHtml(plain), QMessageBox::Ok,
+                    parent);
+    box.setTextFormat(Qt::RichText);
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     QPushButton* pOpen = nullptr;
@@ -84,8 +136,8 @@ void CQtPageDialogs::ShowMessage(QWidget* parent, const std::string& text, Messa
     const QString written = FromPathText(writtenPath);
     if (!writtenPath.empty()) {
         // Where the output went, unless the message says so already.
-        if (!box.text().contains(written)) {
-            box.setInformativeText(written);
+        if (!plain.contains(written)) {
+            box.setInformativeText(MessageHtml(written));
         }
         pOpen = box.addButton(QStringLiteral("&Open"), QMessageBox::ActionRole);
         pOpen->setObjectName(QStringLiteral("open"));
@@ -100,11 +152,15 @@ void CQtPageDialogs::ShowMessage(QWidget* parent, const std::string& text, Messa
         target = QFileInfo(written).absolutePath();
     }
     if (!target.isEmpty()) {
-        const QUrl url = QUrl::fromLocalFile(QFileInfo(target).absoluteFilePath());
-        if (m_openUrl) {
-            m_openUrl(url);
-        } else {
-            QDesktopServices::openUrl(url);
+        const QString absolute = QFileInfo(target).absoluteFilePath();
+        const QUrl url = QUrl::fromLocalFile(absolute);
+        const bool opened = m_openUrl ? m_openUrl(url) : QDesktopServices::openUrl(url);
+        if (!opened) {
+            const bool folder = box.clickedButton() == pOpenFolder;
+            const std::string failure =
+                (folder ? "No file manager opened the folder " : "No program opened the file ") +
+                ToPathText(absolute);
+            ShowMessage(parent, failure, MessageKind::Failure, "");
         }
     }
 }

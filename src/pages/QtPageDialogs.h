@@ -22,6 +22,8 @@ public:
                          std::vector<std::string>& files) override;
     std::string ChooseOutputFile(QWidget* parent, const std::string& defaultName,
                                  const std::string& startFolder) override;
+    int Ask(QWidget* parent, const std::string& text,
+            const std::vector<std::string>& choices) override;
     void ShowMessage(QWidget* parent, const std::string& text, MessageKind kind,
                      const std::string& writtenPath) override;
 

@@ -2,7 +2,10 @@
 // text of the picture and the button that opens the HTML report.
 #include "pages/PropertyPageCoverage.h"
 
+#include <QHeaderView>
 #include <QLabel>
+#include <QScrollArea>
+#include <QSplitter>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
@@ -71,8 +74,10 @@ TEST_F(CoveragePageTest, RunShowsLevelsPagesPictureAndOpensTheReport) {
     EXPECT_FALSE(Child<QWidget>(page, "results")->isHidden());
 
     EXPECT_EQ(dialogs.m_messages,
-              (std::vector<std::string>{"Pack supplies 1 of 3 rectangles (33%) used by 1 level"}));
-    EXPECT_EQ(Child<QLabel>(page, "total")->text().toStdString(), dialogs.m_messages[0]);
+              (std::vector<std::string>{"Pack supplies 1 of 3 rectangles (33%) used by 1 level; "
+                                        "0 partly, 2 missing, 0 problems"}));
+    EXPECT_EQ(Child<QLabel>(page, "lastResult")->text().toStdString(),
+              "Last run: " + dialogs.m_messages[0]);
     QTreeWidget* pTable = page.Table();
     ASSERT_EQ(pTable->topLevelItemCount(), 1);
     const QTreeWidgetItem* pLevel = pTable->topLevelItem(0);
@@ -99,6 +104,146 @@ TEST_F(CoveragePageTest, RunShowsLevelsPagesPictureAndOpensTheReport) {
     ASSERT_EQ(opened.size(), 1U);
     EXPECT_EQ(opened[0].toLocalFile().toStdString(), dir / "coverage.html");
     EXPECT_TRUE(FileExists(dir / "coverage.html"));
+}
+
+// A level of two pages against a pack whose one image cannot be read.
+struct CCoverageFixture {
+    CCoverageFixture() {
+        level.AddTile(1);
+        level.AddTile(2);
+        level.AddObjectTexture(0, 0, 0, 31, 15);    // supplied, by an unreadable image
+        level.AddObjectTexture(0, 64, 64, 95, 95);  // missing
+        level.AddObjectTexture(1, 10, 10, 20, 20);  // missing
+        level.WriteTo(dir / "LEVEL1.PHD", false);
+        CLevelBuilder other;
+        other.AddTile(3);
+        other.AddObjectTexture(0, 0, 0, 15, 15);
+        other.WriteTo(dir / "OTHER.PHD", false);
+        key = Key(level, 0);
+        CPackBuilder pack(dir / "pack");
+        broken = pack.AddFile(key + "/(0--32)(0--16).bmp", "BM not an image");
+        dialogs.m_outputAnswer = dir / "coverage.txt";
+    }
+
+    void Run(CPropertyPageCoverage& page, const std::string& levels) {
+        Child<QLineEdit>(page, "packFolder")->setText(QString::fromStdString(dir / "pack"));
+        Child<QLineEdit>(page, "levelFiles")->setText(QString::fromStdString(levels));
+        QTest::mouseClick(Child<QPushButton>(page, "coverage"), Qt::LeftButton);
+    }
+
+    CTempDir dir;
+    CLevelBuilder level;
+    std::string key;
+    std::string broken;
+    CFakeDialogs dialogs;
+};
+
+TEST_F(CoveragePageTest, ProblemsHaveTheirOwnOutlineTooltipListAndCount) {
+    CCoverageFixture f;
+    CPropertyPageCoverage page(f.dialogs);
+    f.Run(page, f.dir / "LEVEL1.PHD");
+    ASSERT_EQ(f.dialogs.m_messages.size(), 1U);
+    EXPECT_EQ(f.dialogs.m_messages[0].substr(f.dialogs.m_messages[0].find(';')),
+              "; 0 partly, 2 missing, 1 problem");
+    QTreeWidget* pProblems = page.Problems();
+    ASSERT_EQ(pProblems->topLevelItemCount(), 1);
+    EXPECT_EQ(pProblems->topLevelItem(0)->text(0), "Unreadable image");
+    EXPECT_EQ(pProblems->topLevelItem(0)->text(1).toStdString(), f.broken);
+    EXPECT_EQ(Child<QLabel>(page, "problemsTitle")->text(), "Problems: 1");
+
+    const CCoverageResult& result = page.Result();
+    const std::size_t index = result.pages[0].key == f.key ? 0 : 1;
+    QTreeWidgetItem* pLevel = page.Table()->topLevelItem(0);
+    for (int i = 0; i < pLevel->childCount(); ++i) {
+        if (pLevel->child(i)->text(0).toStdString() == f.key) {
+            page.Table()->setCurrentItem(pLevel->child(i));
+        }
+    }
+    EXPECT_EQ(page.Picture()->ToolTipAt(QPoint(10, 10)).toStdString(),
+              f.key + "\\(0--32)(0--16): supplied; Unreadable image: " + f.broken +
+                  ": no reader can read it");
+    EXPECT_EQ(result.pages[index].rects[0].problem.empty(), false);
+}
+
+TEST_F(CoveragePageTest, ResultsLieInAMovableSplitWithTheirOwnScrolling) {
+    CCoverageFixture f;
+    CPropertyPageCoverage page(f.dialogs);
+    page.resize(500, 300);
+    page.show();
+    f.Run(page, f.dir / "LEVEL1.PHD");
+    QSplitter* pSplit = page.Split();
+    ASSERT_NE(pSplit, nullptr);
+    EXPECT_EQ(pSplit->orientation(), Qt::Horizontal);
+    EXPECT_EQ(pSplit->count(), 2);
+    auto* pScroll = qobject_cast<QScrollArea*>(pSplit->widget(1));
+    ASSERT_NE(pScroll, nullptr);
+    EXPECT_EQ(pScroll->widget(), page.Picture());
+    // The results ask for little room of their own: the window can be made small again.
+    EXPECT_LE(page.minimumSizeHint().width(), 600);
+    EXPECT_LE(Child<QWidget>(page, "results")->minimumSizeHint().height(), 200);
+}
+
+TEST_F(CoveragePageTest, TableSortsByTheNumberOfAColumn) {
+    CCoverageFixture f;
+    CPropertyPageCoverage page(f.dialogs);
+    f.Run(page, "\"" + f.dir / "LEVEL1.PHD" + "\" \"" + f.dir / "OTHER.PHD" + "\"");
+    QTreeWidget* pTable = page.Table();
+    ASSERT_EQ(pTable->topLevelItemCount(), 2);
+    EXPECT_EQ(pTable->topLevelItem(0)->text(0), "LEVEL1");  // in the order given at first
+    pTable->sortByColumn(5, Qt::AscendingOrder);            // missing: OTHER 1, LEVEL1 2
+    EXPECT_EQ(pTable->topLevelItem(0)->text(0), "OTHER");
+    pTable->sortByColumn(5, Qt::DescendingOrder);
+    EXPECT_EQ(pTable->topLevelItem(0)->text(0), "LEVEL1");
+}
+
+TEST_F(CoveragePageTest, ResultsOfEarlierInputAreMarkedOrClearedAndComeBackAfterARestart) {
+    CCoverageFixture f;
+    std::string message;
+    {
+        CPropertyPageCoverage page(f.dialogs);
+        f.Run(page, f.dir / "LEVEL1.PHD");
+        message = f.dialogs.m_messages.at(0);
+        QWidget* pResults = Child<QWidget>(page, "results");
+        EXPECT_TRUE(pResults->isEnabled());
+        // Other input in a field: what is shown belongs to the earlier run.
+        Child<QLineEdit>(page, "levelFiles")->setText(QString::fromStdString(f.dir / "OTHER.PHD"));
+        EXPECT_FALSE(pResults->isEnabled());
+        EXPECT_EQ(Child<QLabel>(page, "lastResult")->text().toStdString(),
+                  "Earlier run: " + message);
+    }
+    // After a restart the last successful result is back, with its report.
+    CPropertyPageCoverage page(f.dialogs);
+    QLabel* pLast = Child<QLabel>(page, "lastResult");
+    EXPECT_EQ(pLast->text().toStdString(), "Last run: " + message);
+    std::vector<QUrl> opened;
+    page.m_openUrl = [&opened](const QUrl& url) { opened.push_back(url); };
+    QPushButton* pOpen = Child<QPushButton>(page, "openReport");
+    ASSERT_TRUE(pOpen->isEnabled());
+    QTest::mouseClick(pOpen, Qt::LeftButton);
+    ASSERT_EQ(opened.size(), 1U);
+    EXPECT_EQ(opened[0].toLocalFile().toStdString(), f.dir / "coverage.html");
+
+    // A run that fails leaves no table behind, and the result shown is an earlier one even for
+    // the same input.
+    f.Run(page, f.dir / "LEVEL1.PHD");
+    EXPECT_FALSE(Child<QWidget>(page, "results")->isHidden());
+    f.Run(page, f.dir / "GONE.PHD");
+    EXPECT_TRUE(Child<QWidget>(page, "results")->isHidden());
+    EXPECT_EQ(page.Table()->topLevelItemCount(), 0);
+    EXPECT_EQ(pLast->text().toStdString(), "Earlier run: " + message);
+    Child<QLineEdit>(page, "levelFiles")->setText(QString::fromStdString(f.dir / "LEVEL1.PHD"));
+    EXPECT_EQ(pLast->text().toStdString(), "Earlier run: " + message);
+}
+
+TEST_F(CoveragePageTest, PackAndLevelsAreCheckedBeforeTheSaveDialog) {
+    CCoverageFixture f;
+    CPropertyPageCoverage page(f.dialogs);
+    f.Run(page, "\"" + f.dir / "LEVEL1.PHD" + "\" \"" + f.dir / "GONE.PHD" + "\"");
+    EXPECT_TRUE(f.dialogs.m_outputDefaults.empty());
+    ASSERT_EQ(f.dialogs.m_messages.size(), 1U);
+    const std::string& failure = f.dialogs.m_messages[0];
+    EXPECT_EQ(failure.substr(failure.size() - (f.dir / "GONE.PHD").size()), f.dir / "GONE.PHD")
+        << failure;
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // One press of each action button in the real window, on a small input: the file the
 // operation writes and the message the window shows.
+#include <filesystem>
+
 #include <QApplication>
 #include <QProgressDialog>
 #include <QTabWidget>
@@ -102,6 +104,63 @@ TEST_F(EndToEndTest, CaptureOfSeveralLevelsWritesThemInOrderAndOffersTheRootToGe
     EXPECT_EQ(
         Child<QLineEdit>(*m_sheet.Tabs()->currentWidget(), "captureFolder")->text().toStdString(),
         m_temp / "work/Capture");
+}
+
+TEST_F(EndToEndTest, CaptureIntoACaptureRootAsksWhereItIsMeant) {
+    CLevelBuilder level;
+    level.AddTile(7);
+    level.AddObjectTexture(0, 0, 0, 63, 31);
+    level.WriteTo(m_temp / "LEVEL1.PHD", false);
+    WriteBytes(m_temp / "work/Capture/OLDkeys.txt", "");
+    static const struct {
+        const char* name;
+        int answer;
+        const char* written;  // the keys file the capture writes, "" for none
+    } cases[] = {
+        {"cancel", -1, ""},
+        {"into the parent", 0, "work/Capture/LEVEL1keys.txt"},
+        {"as asked", 1, "work/Capture/Capture/LEVEL1keys.txt"},
+    };
+    for (const auto& c : cases) {
+        m_dialogs.m_askAnswer = c.answer;
+        m_dialogs.m_questions.clear();
+        m_dialogs.m_messages.clear();
+        std::filesystem::remove(m_temp / "work/Capture/LEVEL1keys.txt");
+        std::filesystem::remove_all(m_temp / "work/Capture/Capture");
+        m_sheet.Tabs()->setCurrentIndex(0);
+        QWidget& page = *m_sheet.Tabs()->currentWidget();
+        Child<QLineEdit>(page, "levelFile")->setText(QString::fromStdString(m_temp / "LEVEL1.PHD"));
+        Child<QLineEdit>(page, "captureFolder")
+            ->setText(QString::fromStdString(m_temp / "work/Capture"));
+        QTest::mouseClick(Child<QPushButton>(page, "capture"), Qt::LeftButton);
+
+        EXPECT_EQ(
+            m_dialogs.m_questions,
+            Texts{m_temp / "work/Capture" + " already is a capture root; capture into its parent?"})
+            << c.name;
+        EXPECT_EQ(m_dialogs.m_messages.size(), *c.written == '\0' ? 0U : 1U) << c.name;
+        EXPECT_EQ(FileExists(m_temp / "work/Capture/LEVEL1keys.txt"),
+                  std::string(c.written) == "work/Capture/LEVEL1keys.txt")
+            << c.name;
+        EXPECT_EQ(FileExists(m_temp / "work/Capture/Capture/LEVEL1keys.txt"),
+                  std::string(c.written) == "work/Capture/Capture/LEVEL1keys.txt")
+            << c.name;
+    }
+}
+
+TEST_F(EndToEndTest, SaveDialogOpensWhereThisPageLastSaved) {
+    CPackBuilder pack(m_temp / "pack");
+    pack.AddFile(kA + "/(0--8)(0--8).bmp");
+    WriteBytes(m_temp / "logs/keep", "");
+    m_dialogs.m_outputAnswer = m_temp / "logs/repeats.log";
+    Press("Check", {{"texturesFolder", pack.Path()}}, "check");
+    Press("Check", {}, "check");
+    // The first prompt opens beside the input, the next where the first saved; another page
+    // keeps its own.
+    EXPECT_EQ(m_dialogs.m_startFolders, (Texts{m_temp.Path(), m_temp / "logs"}));
+    m_dialogs.m_outputAnswer = m_temp / "texture.log";
+    Press("List", {}, "list");
+    EXPECT_EQ(m_dialogs.m_startFolders.back(), m_temp.Path());
 }
 
 TEST_F(EndToEndTest, RunWritesTheEquivalenceFileOfIdenticalRegions) {

@@ -107,6 +107,12 @@ std::string CFakeDialogs::ChooseOutputFile(QWidget*, const std::string& defaultN
     return m_outputAnswer;
 }
 
+int CFakeDialogs::Ask(QWidget*, const std::string& text, const std::vector<std::string>& choices) {
+    m_questions.push_back(text);
+    m_choices.push_back(choices);
+    return m_askAnswer;
+}
+
 void CFakeDialogs::ShowMessage(QWidget*, const std::string& text, MessageKind kind,
                                const std::string& writtenPath) {
     m_messages.push_back(text);

@@ -44,12 +44,15 @@ public:
                          std::vector<std::string>& files) override;
     std::string ChooseOutputFile(QWidget* parent, const std::string& defaultName,
                                  const std::string& startFolder) override;
+    int Ask(QWidget* parent, const std::string& text,
+            const std::vector<std::string>& choices) override;
     void ShowMessage(QWidget* parent, const std::string& text, MessageKind kind,
                      const std::string& writtenPath) override;
 
     std::optional<std::string> m_folderAnswer;
     std::optional<std::vector<std::string>> m_fileAnswer;
     std::string m_outputAnswer;  // "" acts as a cancel
+    int m_askAnswer = -1;        // the choice made on every question; -1: Cancel
 
     int m_folderRequests = 0;
     std::vector<QStringList> m_fileFilters;   // one entry per open-file request
@@ -57,6 +60,8 @@ public:
     std::vector<std::string> m_startFolders;  // where each picker or prompt was opened
     std::vector<std::string> m_outputDefaults;
     std::vector<std::string> m_messages;
+    std::vector<std::string> m_questions;
+    std::vector<std::vector<std::string>> m_choices;  // of each question
     std::vector<MessageKind> m_messageKinds;
     std::vector<std::string> m_writtenPaths;        // "" for a message about no written file
     std::vector<Qt::CursorShape> m_messageCursors;  // the override cursor at each message

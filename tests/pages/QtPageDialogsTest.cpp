@@ -7,6 +7,7 @@
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QTextDocumentFragment>
 #include <QtTest/QTest>
 
 #include "PagesTestSupport.h"
@@ -81,6 +82,8 @@ TEST_F(QtPageDialogsTest, ResultsShowTheInformationIconFailuresTheWarningIconBot
     } cases[] = {
         {"Capture complete", MessageKind::Result, QMessageBox::Information},
         {"Cannot open file", MessageKind::Failure, QMessageBox::Warning},
+        {"Cannot open file /home/a-b/levels/LEVEL-1.PHD: No such file or directory",
+         MessageKind::Failure, QMessageBox::Warning},
     };
     for (const auto& c : cases) {
         CQtPageDialogs dialogs;
@@ -99,9 +102,15 @@ TEST_F(QtPageDialogsTest, ResultsShowTheInformationIconFailuresTheWarningIconBot
         });
         dialogs.ShowMessage(nullptr, c.text, c.kind, "");
 
-        EXPECT_EQ(title, QCoreApplication::applicationName()) << c.text;
-        EXPECT_EQ(title, "pages_test") << c.text;
-        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(title, "Ostrake") << c.text;
+        EXPECT_EQ(QTextDocumentFragment::fromHtml(text).toPlainText(), c.text);
+        // A path is kept on one line: the layout would break it after "/" and "-".
+        const std::string path = "/home/a-b/levels/LEVEL-1.PHD:";
+        if (std::string(c.text).find(path) != std::string::npos) {
+            EXPECT_TRUE(text.contains(
+                QString::fromStdString("<span style=\"white-space: nowrap\">" + path + "</span>")))
+                << text.toStdString();
+        }
         EXPECT_EQ(icon, c.icon) << c.text;
         EXPECT_EQ(buttons.size(), 1) << c.text;
     }
@@ -134,7 +143,7 @@ TEST_F(QtPageDialogsTest, ResultAboutAWrittenFileOffersToOpenItOrItsFolder) {
             for (QAbstractButton* pButton : pBox->buttons()) {
                 buttonTexts << WithoutMnemonic(pButton->text());
             }
-            shownPath = pBox->informativeText();
+            shownPath = QTextDocumentFragment::fromHtml(pBox->informativeText()).toPlainText();
             QAbstractButton* pPress = std::string(c.button) == "ok"
                                           ? pBox->button(QMessageBox::Ok)
                                           : pBox->findChild<QPushButton*>(c.button);
@@ -155,6 +164,30 @@ TEST_F(QtPageDialogsTest, ResultAboutAWrittenFileOffersToOpenItOrItsFolder) {
                 << c.button;
         }
     }
+}
+
+TEST_F(QtPageDialogsTest, OpenFolderSaysSoWhenNothingOpensIt) {
+    CTempDir temp;
+    WriteBytes(temp / "out/repeats.log", "");
+    CQtPageDialogs dialogs;
+    dialogs.m_openUrl = [](const QUrl&) { return false; };
+    QString failure;
+    WhenModalOpens([&](QWidget* pModal) {
+        auto* pBox = qobject_cast<QMessageBox*>(pModal);
+        ASSERT_NE(pBox, nullptr);
+        // The failure opens while the result's box is still on its way out.
+        WhenModalOpens(
+            [&](QWidget* pFailure) {
+                auto* pFailureBox = qobject_cast<QMessageBox*>(pFailure);
+                ASSERT_NE(pFailureBox, nullptr);
+                failure = QTextDocumentFragment::fromHtml(pFailureBox->text()).toPlainText();
+                pFailureBox->button(QMessageBox::Ok)->click();
+            },
+            pBox);
+        pBox->findChild<QPushButton*>("openFolder")->click();
+    });
+    dialogs.ShowMessage(nullptr, "Log file written", MessageKind::Result, temp / "out/repeats.log");
+    EXPECT_EQ(failure.toStdString(), "No file manager opened the folder " + temp / "out");
 }
 
 TEST_F(QtPageDialogsTest, FolderPickerIsTitledSelectADirectoryAndCancelKeepsTheFolder) {

@@ -25,8 +25,9 @@ TEST_F(ToolSheetTest, SheetIsTitledWithTheVersionAndShowsSixTabsCaptureFirst) {
     }
     EXPECT_EQ(captions, QStringList({"Capture", "Generate", "Join", "Check", "List", "Coverage"}));
     EXPECT_EQ(sheet.Tabs()->currentIndex(), 0);
-    EXPECT_EQ(sheet.Buttons()->standardButtons(), QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    EXPECT_EQ(sheet.Buttons()->buttons().size(), 2);
+    EXPECT_EQ(sheet.Buttons()->standardButtons(),
+              QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help);
+    EXPECT_EQ(sheet.Buttons()->buttons().size(), 3);
 }
 
 TEST_F(ToolSheetTest, OkCancelAndTheCloseBoxAllEndTheSheet) {
@@ -115,7 +116,7 @@ TEST_F(ToolSheetTest, PagesShowTheirGroupTextRightAlignedLabelsAndButtons) {
         EXPECT_EQ(groups[0]->title(), c.group) << c.caption.toStdString();
 
         QStringList labels;
-        for (const QLabel* pLabel : pPage->findChildren<QLabel*>()) {
+        for (const QLabel* pLabel : groups[0]->findChildren<QLabel*>()) {
             labels << WithoutMnemonic(pLabel->text());
             EXPECT_TRUE(pLabel->alignment() & Qt::AlignRight) << pLabel->text().toStdString();
         }
