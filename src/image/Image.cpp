@@ -1,13 +1,12 @@
 #include "image/Image.h"
 
 #include <algorithm>
-#include <csetjmp>
 #include <cstddef>
+#include <cstring>
 #include <new>
 
-#include <png.h>
-
 #include "platform/FileSystem.h"
+#include "platform/PngCodec.h"
 
 namespace ostrake {
 namespace {
@@ -32,103 +31,6 @@ std::int32_t LeSigned32(const std::uint8_t* p) {
 
 std::uint32_t Rgb(const std::uint8_t* bgr) {
     return std::uint32_t{bgr[2]} << 16 | std::uint32_t{bgr[1]} << 8 | bgr[0];
-}
-
-// libpng's own handlers print to stderr; these report nothing and keep the error return.
-void OnPngError(png_structp png, png_const_charp /*message*/) {
-    png_longjmp(png, 1);
-}
-
-void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
-
-void OnPngRead(png_structp png, png_bytep data, png_size_t length) {
-    auto* file = static_cast<CReadFile*>(png_get_io_ptr(png));
-    if (file->Read(data, length) != length) {
-        png_error(png, "unexpected end of file");
-    }
-}
-
-// The read and info structures of one decode, destroyed with this object.
-class CPngReader {
-public:
-    CPngReader() {
-        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-        if (m_png != nullptr) {
-            m_info = png_create_info_struct(m_png);
-        }
-    }
-    ~CPngReader() {
-        if (m_png != nullptr) {
-            png_destroy_read_struct(&m_png, m_info != nullptr ? &m_info : nullptr, nullptr);
-        }
-    }
-    CPngReader(const CPngReader&) = delete;
-    CPngReader& operator=(const CPngReader&) = delete;
-
-    bool IsValid() const { return m_info != nullptr; }
-    png_structp Png() const { return m_png; }
-    png_infop Info() const { return m_info; }
-
-private:
-    png_structp m_png = nullptr;
-    png_infop m_info = nullptr;
-};
-
-// Reads the header and states the transforms: palette and low-depth gray expanded,
-// transparency as alpha, 16-bit samples reduced to 8 bits, colours in blue, green, red order.
-// False on a libpng error, including a side beyond kMaxImageSide, which libpng refuses as it
-// reads the header, before anything is decoded. A libpng error longjmps back here, so nothing
-// in this function may own a resource.
-bool ReadPngHeader(png_structp png, png_infop info, CReadFile* file, int signatureBytes,
-                   int& passes) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_set_read_fn(png, file, OnPngRead);
-    png_set_sig_bytes(png, signatureBytes);
-    png_set_user_limits(png, kMaxImageSide, kMaxImageSide);
-    png_read_info(png, info);
-    png_set_expand(png);
-    png_set_bgr(png);
-    png_set_strip_16(png);
-    passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    return true;
-}
-
-// Decodes the rows first to last into rows, each already rowBytes long; an interlaced image
-// visits every row once per pass. Then reads the rest of the file up to its end chunk. False
-// on a libpng error (longjmp as above).
-bool ReadPngRows(png_structp png, png_infop info, std::vector<std::vector<std::uint8_t>>& rows,
-                 int passes) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    for (int pass = 0; pass < passes; ++pass) {
-        for (std::vector<std::uint8_t>& row : rows) {
-            png_read_row(png, row.data(), nullptr);
-        }
-    }
-    png_read_end(png, info);
-    return true;
-}
-
-// Decodes the next row into row, which is as long as libpng's row bytes (longjmp as above).
-bool ReadPngRow(png_structp png, std::uint8_t* row) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_read_row(png, row, nullptr);
-    return true;
-}
-
-// Reads the rest of the file up to its end chunk (longjmp as above).
-bool ReadPngEnd(png_structp png, png_infop info) {
-    if (setjmp(png_jmpbuf(png))) {
-        return false;
-    }
-    png_read_end(png, info);
-    return true;
 }
 
 }  // namespace
@@ -271,41 +173,15 @@ void CImageBMP::GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, st
 CImagePNG::~CImagePNG() = default;
 
 bool CImagePNG::Open(CReadFile& file, int signatureBytes) {
-    CPngReader reader;
-    int passes = 1;
-    if (!reader.IsValid() ||
-        !ReadPngHeader(reader.Png(), reader.Info(), &file, signatureBytes, passes)) {
+    CPngPixels pixels;
+    if (!DecodePng(file, signatureBytes, kMaxImageSide, pixels)) {
         return false;
     }
-    const png_uint_32 width = png_get_image_width(reader.Png(), reader.Info());
-    const png_uint_32 height = png_get_image_height(reader.Png(), reader.Info());
-    const std::size_t rowBytes = png_get_rowbytes(reader.Png(), reader.Info());
-    m_channels = png_get_channels(reader.Png(), reader.Info());
-    if (width > kMaxImageSide || height > kMaxImageSide ||
-        rowBytes < std::size_t{width} * static_cast<std::size_t>(m_channels)) {
-        return false;
-    }
-    m_width = static_cast<std::int32_t>(width);
-    m_height = static_cast<std::int32_t>(height);
-    try {
-        if (passes > 1) {
-            // Every pass adds pixels to every row, so an interlaced picture is held whole.
-            m_rows.assign(height, std::vector<std::uint8_t>(rowBytes));
-            return ReadPngRows(reader.Png(), reader.Info(), m_rows, passes);
-        }
-        // One row at a time: a file whose data ends early fails having allocated only the
-        // rows it held.
-        m_rows.reserve(height);
-        for (png_uint_32 y = 0; y < height; ++y) {
-            m_rows.emplace_back(rowBytes);
-            if (!ReadPngRow(reader.Png(), m_rows.back().data())) {
-                return false;
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    return ReadPngEnd(reader.Png(), reader.Info());
+    m_width = pixels.width;
+    m_height = pixels.height;
+    m_channels = pixels.channels;
+    m_rows = std::move(pixels.rows);
+    return true;
 }
 
 std::uint32_t CImagePNG::GetPixel(std::int32_t x, std::int32_t y) {
@@ -367,7 +243,7 @@ std::unique_ptr<CImage> ReadImage(std::unique_ptr<CReadFile> file) {
         }
         return image;
     }
-    if (got == sizeof signature && png_sig_cmp(signature, 0, sizeof signature) == 0) {
+    if (got == sizeof signature && std::memcmp(signature, kPngSignature, sizeof signature) == 0) {
         auto image = std::make_unique<CImagePNG>();
         if (!image->Open(*file, static_cast<int>(sizeof signature))) {
             return nullptr;

@@ -94,16 +94,16 @@ private:
     std::int64_t m_position = -1;
 };
 
-// A PNG file decoded by libpng one row at a time into rows of its own (palette and low-depth
-// gray expanded, transparency as alpha, 16-bit samples reduced to 8 bits, colours in blue,
-// green, red order).
+// A PNG file decoded by the system's library (libpng, or WIC on Windows) one row at a time into
+// rows of its own (palette and low-depth gray expanded, transparency as alpha, 16-bit samples
+// reduced to 8 bits, colours in blue, green, red order).
 class CImagePNG : public CImage {
 public:
     CImagePNG() = default;
     ~CImagePNG() override;
 
     // Decodes the rest of the file, of which signatureBytes bytes are already read. True when
-    // the whole image was decoded up to its end chunk; false on any libpng error, a side
+    // the whole image was decoded up to its end chunk; false on any decoding error, a side
     // beyond kMaxImageSide (refused from the header, before decoding) or memory that cannot
     // be had. The file is not closed here.
     bool Open(CReadFile& file, int signatureBytes);

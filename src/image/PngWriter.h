@@ -1,5 +1,5 @@
 // Writing a palette-indexed picture (a texture page) as an 8-bit indexed PNG file through
-// libpng, replacing the target only when the whole file is written.
+// the system's PNG encoder, replacing the target only when the whole file is written.
 #pragma once
 
 #include <array>
@@ -11,7 +11,7 @@ namespace ostrake {
 
 // Writes width x height palette indices (row-major, top row first) with their 256 colours
 // (0xRRGGBB) to path. True when the file was written completely; false (any earlier file at
-// path untouched) when the size does not match the indices, libpng fails or the file cannot be
+// path untouched) when the size does not match the indices, the encoder fails or the file cannot be
 // written.
 bool WritePngIndexed(const std::string& path, std::int32_t width, std::int32_t height,
                      const std::array<std::uint32_t, 256>& palette,

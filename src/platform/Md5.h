@@ -1,4 +1,4 @@
-// MD5 digests (RFC 1321) through OpenSSL's EVP interface.
+// MD5 digests (RFC 1321) by the system's library: OpenSSL's EVP interface, or CNG on Windows.
 #pragma once
 
 #include <array>

@@ -6,7 +6,8 @@
 
 namespace ostrake {
 
-// The native path separator.
+// The separator names are joined with: "/" on every system (Windows takes it as it takes "\\"),
+// so that outputs naming paths are the same everywhere.
 constexpr char kPathSeparator = '/';
 
 // folder + separator + name, with no test of whether folder already ends in a separator.

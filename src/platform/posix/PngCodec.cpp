@@ -1,0 +1,209 @@
+// PNG decoding and encoding through libpng.
+#include "platform/PngCodec.h"
+
+#include <png.h>
+
+#include <csetjmp>
+#include <new>
+
+#include "platform/FileSystem.h"
+
+namespace ostrake {
+
+namespace {
+
+// libpng's own handlers print to stderr; these report nothing and keep the error return.
+void OnPngError(png_structp png, png_const_charp /*message*/) {
+    png_longjmp(png, 1);
+}
+
+void OnPngWarning(png_structp /*png*/, png_const_charp /*message*/) {}
+
+void OnPngRead(png_structp png, png_bytep data, png_size_t length) {
+    auto* file = static_cast<CReadFile*>(png_get_io_ptr(png));
+    if (file->Read(data, length) != length) {
+        png_error(png, "unexpected end of file");
+    }
+}
+
+// The read and info structures of one decode, destroyed with this object.
+class CPngReader {
+public:
+    CPngReader() {
+        m_png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+        if (m_png != nullptr) {
+            m_info = png_create_info_struct(m_png);
+        }
+    }
+    ~CPngReader() {
+        if (m_png != nullptr) {
+            png_destroy_read_struct(&m_png, m_info != nullptr ? &m_info : nullptr, nullptr);
+        }
+    }
+    CPngReader(const CPngReader&) = delete;
+    CPngReader& operator=(const CPngReader&) = delete;
+
+    bool IsValid() const { return m_info != nullptr; }
+    png_structp Png() const { return m_png; }
+    png_infop Info() const { return m_info; }
+
+private:
+    png_structp m_png = nullptr;
+    png_infop m_info = nullptr;
+};
+
+// Reads the header and states the transforms: palette and low-depth gray expanded,
+// transparency as alpha, 16-bit samples reduced to 8 bits, colours in blue, green, red order.
+// False on a libpng error, including a side beyond maxSide, which libpng refuses as it reads
+// the header, before anything is decoded. A libpng error longjmps back here, so nothing in
+// this function may own a resource.
+bool ReadPngHeader(png_structp png, png_infop info, CReadFile* file, int signatureBytes,
+                   std::int32_t maxSide, int& passes) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_read_fn(png, file, OnPngRead);
+    png_set_sig_bytes(png, signatureBytes);
+    png_set_user_limits(png, static_cast<png_uint_32>(maxSide), static_cast<png_uint_32>(maxSide));
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_bgr(png);
+    png_set_strip_16(png);
+    passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+// Decodes the rows first to last into rows, each already rowBytes long; an interlaced image
+// visits every row once per pass. Then reads the rest of the file up to its end chunk. False
+// on a libpng error (longjmp as above).
+bool ReadPngRows(png_structp png, png_infop info, std::vector<std::vector<std::uint8_t>>& rows,
+                 int passes) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    for (int pass = 0; pass < passes; ++pass) {
+        for (std::vector<std::uint8_t>& row : rows) {
+            png_read_row(png, row.data(), nullptr);
+        }
+    }
+    png_read_end(png, info);
+    return true;
+}
+
+// Decodes the next row into row, which is as long as libpng's row bytes (longjmp as above).
+bool ReadPngRow(png_structp png, std::uint8_t* row) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+// Reads the rest of the file up to its end chunk (longjmp as above).
+bool ReadPngEnd(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_read_end(png, info);
+    return true;
+}
+
+void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
+    auto* bytes = static_cast<std::string*>(png_get_io_ptr(png));
+    bytes->append(reinterpret_cast<const char*>(data), length);
+}
+
+void OnPngFlush(png_structp /*png*/) {}
+
+// Encodes the rows into bytes. A libpng error longjmps back here, so nothing in this function
+// may own a resource.
+bool EncodePng(png_structp png, png_infop info, std::int32_t width, std::int32_t height,
+               png_colorp colours, png_bytepp rows, std::string* bytes) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_write_fn(png, bytes, OnPngWrite, OnPngFlush);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_PLTE(png, info, colours, 256);
+    // Filters seldom pay on palette indices and cost a trial of each per row.
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_rows(png, info, rows);
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    return true;
+}
+
+struct CPngWriteStructs {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~CPngWriteStructs() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+}  // namespace
+
+bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, CPngPixels& pixels) {
+    CPngReader reader;
+    int passes = 1;
+    if (!reader.IsValid() ||
+        !ReadPngHeader(reader.Png(), reader.Info(), &file, signatureBytes, maxSide, passes)) {
+        return false;
+    }
+    const png_uint_32 width = png_get_image_width(reader.Png(), reader.Info());
+    const png_uint_32 height = png_get_image_height(reader.Png(), reader.Info());
+    const std::size_t rowBytes = png_get_rowbytes(reader.Png(), reader.Info());
+    pixels.channels = png_get_channels(reader.Png(), reader.Info());
+    if (width > static_cast<png_uint_32>(maxSide) || height > static_cast<png_uint_32>(maxSide) ||
+        rowBytes < std::size_t{width} * static_cast<std::size_t>(pixels.channels)) {
+        return false;
+    }
+    pixels.width = static_cast<std::int32_t>(width);
+    pixels.height = static_cast<std::int32_t>(height);
+    std::vector<std::vector<std::uint8_t>>& rows = pixels.rows;
+    try {
+        if (passes > 1) {
+            // Every pass adds pixels to every row, so an interlaced picture is held whole.
+            rows.assign(height, std::vector<std::uint8_t>(rowBytes));
+            return ReadPngRows(reader.Png(), reader.Info(), rows, passes);
+        }
+        // One row at a time: a file whose data ends early fails having allocated only the
+        // rows it held.
+        rows.reserve(height);
+        for (png_uint_32 y = 0; y < height; ++y) {
+            rows.emplace_back(rowBytes);
+            if (!ReadPngRow(reader.Png(), rows.back().data())) {
+                return false;
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return ReadPngEnd(reader.Png(), reader.Info());
+}
+
+bool EncodeIndexedPng(std::int32_t width, std::int32_t height,
+                      const std::array<std::uint32_t, 256>& palette,
+                      const std::vector<std::uint8_t>& indices, std::string& bytes) {
+    std::array<png_color, 256> colours{};
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+        colours[i].red = static_cast<png_byte>(palette[i] >> 16);
+        colours[i].green = static_cast<png_byte>(palette[i] >> 8);
+        colours[i].blue = static_cast<png_byte>(palette[i]);
+    }
+    std::vector<png_byte> samples(indices.begin(), indices.end());
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = samples.data() + y * static_cast<std::size_t>(width);
+    }
+    CPngWriteStructs structs;
+    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (structs.png == nullptr) {
+        return false;
+    }
+    structs.info = png_create_info_struct(structs.png);
+    return structs.info != nullptr &&
+           EncodePng(structs.png, structs.info, width, height, colours.data(), rows.data(), &bytes);
+}
+
+}  // namespace ostrake

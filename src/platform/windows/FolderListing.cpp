@@ -1,0 +1,76 @@
+#include "platform/windows/FolderListing.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "platform/windows/Win32.h"
+
+namespace ostrake {
+
+namespace {
+
+class CFindHandle {
+public:
+    explicit CFindHandle(HANDLE handle) : m_handle(handle) {}
+    ~CFindHandle() {
+        if (m_handle != INVALID_HANDLE_VALUE) {
+            FindClose(m_handle);
+        }
+    }
+    CFindHandle(const CFindHandle&) = delete;
+    CFindHandle& operator=(const CFindHandle&) = delete;
+    HANDLE Get() const { return m_handle; }
+
+private:
+    HANDLE m_handle;
+};
+
+}  // namespace
+
+bool ListWindowsFolder(const std::string& path, std::vector<CFolderEntry>& entries) {
+    entries.clear();
+    if (path.empty()) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return false;
+    }
+    std::wstring pattern = Win32Path(path);
+    if (pattern.back() != L'\\' && pattern.back() != L'/') {
+        pattern += L'\\';
+    }
+    pattern += L'*';
+    WIN32_FIND_DATAW found{};
+    const CFindHandle find(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &found,
+                                            FindExSearchNameMatch, nullptr,
+                                            FIND_FIRST_EX_LARGE_FETCH));
+    if (find.Get() == INVALID_HANDLE_VALUE) {
+        // A folder with nothing in it at all (a drive's root) says so; anything else failed.
+        const DWORD error = GetLastError();
+        const DWORD attributes = GetFileAttributesW(Win32Path(path).c_str());
+        if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return true;
+        }
+        SetLastError(error);
+        return false;
+    }
+    do {
+        if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) {
+            continue;
+        }
+        CFolderEntry entry;
+        entry.name = Utf8FromWide(found.cFileName, std::wcslen(found.cFileName));
+        // A link to a folder (symbolic link or junction) counts as the folder, as on Linux.
+        entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        entry.isSpecial = (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0;
+        entries.push_back(std::move(entry));
+    } while (FindNextFileW(find.Get(), &found));
+    if (GetLastError() != ERROR_NO_MORE_FILES) {
+        entries.clear();
+        return false;
+    }
+    std::sort(entries.begin(), entries.end(),
+              [](const CFolderEntry& a, const CFolderEntry& b) { return a.name < b.name; });
+    return true;
+}
+
+}  // namespace ostrake

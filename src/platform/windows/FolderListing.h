@@ -1,0 +1,15 @@
+// Folders of the Windows file system, listed with FindFirstFileExW.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/FileSystem.h"
+
+namespace ostrake {
+
+// The entries of the folder at path, sorted byte-wise by their UTF-8 names, without "." and
+// "..". False (and no entries) when it cannot be listed; GetLastError tells why.
+bool ListWindowsFolder(const std::string& path, std::vector<CFolderEntry>& entries);
+
+}  // namespace ostrake

@@ -1,0 +1,16 @@
+// The pending file of the Windows file system: written beside its target under a unique hidden
+// name, then put in the target's place with ReplaceFileW (the target's attributes kept) or,
+// for a new target, MoveFileExW.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "platform/FileSystem.h"
+
+namespace ostrake {
+
+// Null when it cannot be begun (GetLastError tells why).
+std::unique_ptr<CPendingFile> OpenWindowsPending(const std::string& path, WriteMode mode);
+
+}  // namespace ostrake

@@ -1,0 +1,121 @@
+// The real file system on Windows: the wide Win32 calls, paths UTF-8 inside.
+#include "platform/FileSystem.h"
+#include "platform/windows/FolderListing.h"
+#include "platform/windows/HandleFiles.h"
+#include "platform/windows/PendingFile.h"
+#include "platform/windows/Win32.h"
+
+namespace ostrake {
+
+namespace {
+
+// The attributes of path (following links), or INVALID_FILE_ATTRIBUTES.
+DWORD Attributes(const std::string& path) {
+    return GetFileAttributesW(Win32Path(path).c_str());
+}
+
+// A handle on the file or folder at path for looking at it only, following links.
+HANDLE OpenForInformation(const std::string& path) {
+    return CreateFileW(Win32Path(path).c_str(), 0,
+                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+}
+
+class CWindowsFileSystem : public CFileSystem {
+public:
+    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+        if (path.empty()) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return nullptr;
+        }
+        return OpenReadHandle(Win32Path(path));
+    }
+
+    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+        if (path.empty()) {
+            SetLastError(ERROR_PATH_NOT_FOUND);
+            return nullptr;
+        }
+        CHandle handle(CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                   CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        if (!handle.IsOpen()) {
+            return nullptr;
+        }
+        return std::make_unique<CHandleWriteFile>(handle.Release(), mode);
+    }
+
+    std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
+                                              PendingTarget) override {
+        return OpenWindowsPending(path, mode);
+    }
+
+    bool CreateFolder(const std::string& path) override {
+        return !path.empty() && CreateDirectoryW(Win32Path(path).c_str(), nullptr) != 0;
+    }
+
+    bool IsFolder(const std::string& path) override {
+        const DWORD attributes = Attributes(path);
+        return !path.empty() && attributes != INVALID_FILE_ATTRIBUTES &&
+               (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    }
+
+    bool DeleteFile(const std::string& path) override {
+        return !path.empty() && DeleteFileW(Win32Path(path).c_str()) != 0;
+    }
+
+    bool RenameFile(const std::string& from, const std::string& to) override {
+        return MoveFileExW(Win32Path(from).c_str(), Win32Path(to).c_str(),
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+    }
+
+    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+        return ListWindowsFolder(path, entries);
+    }
+
+    bool IsSameFile(const std::string& a, const std::string& b) override {
+        const CHandle first(OpenForInformation(a));
+        const CHandle second(OpenForInformation(b));
+        BY_HANDLE_FILE_INFORMATION infoA{};
+        BY_HANDLE_FILE_INFORMATION infoB{};
+        return first.IsOpen() && second.IsOpen() &&
+               GetFileInformationByHandle(first.Get(), &infoA) &&
+               GetFileInformationByHandle(second.Get(), &infoB) &&
+               infoA.dwVolumeSerialNumber == infoB.dwVolumeSerialNumber &&
+               infoA.nFileIndexHigh == infoB.nFileIndexHigh &&
+               infoA.nFileIndexLow == infoB.nFileIndexLow;
+    }
+
+    bool IsSpecial(const std::string& path) override {
+        const CHandle handle(OpenForInformation(path));
+        return handle.IsOpen() && GetFileType(handle.Get()) != FILE_TYPE_DISK;
+    }
+
+    std::string UnreadableReason(const std::string& path) override {
+        const DWORD attributes = Attributes(path);
+        if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES) {
+            const DWORD error = GetLastError();
+            return path.empty() || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                           error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH
+                       ? ""
+                       : ErrorText(error);
+        }
+        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            std::vector<CFolderEntry> entries;
+            return ListWindowsFolder(path, entries) ? "" : ErrorText(GetLastError());
+        }
+        if (IsSpecial(path)) {
+            return "";
+        }
+        const std::unique_ptr<CReadFile> file = OpenReadHandle(Win32Path(path));
+        return file ? "" : ErrorText(GetLastError());
+    }
+};
+
+}  // namespace
+
+CFileSystem& GetRealFileSystem() {
+    static CWindowsFileSystem real;
+    return real;
+}
+
+}  // namespace ostrake
