@@ -105,9 +105,7 @@ std::string CPropertyPageBase::ChooseOutputFile(const std::string& defaultName) 
         QSettings(kSettingsOwner, kSettingsOwner).value(SavedKey(m_caption)).toString();
     const std::string chosen = m_dialogs.ChooseOutputFile(
         this, defaultName, saved.isEmpty() ? m_outputFolder : ToPathText(saved));
-    if (!chosen.empty()) {
-        Remember(SavedKey(m_caption), HoldingFolder(chosen));
-    }
+    m_lastChosen = chosen;
     return chosen;
 }
 
@@ -251,6 +249,7 @@ OperationStatus CPropertyPageBase::RunOperation(
     const std::string& input, const std::function<OperationStatus(CUserInteraction&)>& operation) {
     SaveFields();
     m_outputFolder = HoldingFolder(input);
+    m_lastChosen.clear();
     OperationStatus status = OperationStatus::Failed;
     std::string text;
     std::string written;
@@ -263,6 +262,10 @@ OperationStatus CPropertyPageBase::RunOperation(
     }
     // A result of an earlier run stays, but no longer as the outcome of these fields.
     m_bRunFailedSince = status != OperationStatus::Succeeded;
+    if (status == OperationStatus::Succeeded && !m_lastChosen.empty()) {
+        // Only where a file was saved: a refused output is no place to go back to.
+        Remember(SavedKey(m_caption), HoldingFolder(m_lastChosen));
+    }
     if (status == OperationStatus::Succeeded && !text.empty()) {
         m_lastResult = text;
         m_lastWritten = written;

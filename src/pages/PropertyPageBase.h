@@ -142,6 +142,7 @@ private:
     QWidget* m_pLastInTabOrder = nullptr;
     bool m_bSettingEdits = false;
     std::string m_outputFolder;
+    std::string m_lastChosen;  // the output chosen in the running operation
     std::chrono::milliseconds m_progressDelay;
     QHBoxLayout* m_pLastResultRow;
     QLabel* m_pLastResult;

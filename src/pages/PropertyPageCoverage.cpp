@@ -1,5 +1,7 @@
 #include "pages/PropertyPageCoverage.h"
 
+#include <algorithm>
+
 #include <QDesktopServices>
 #include <QEvent>
 #include <QHBoxLayout>
@@ -10,6 +12,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QStyle>
 #include <QToolTip>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -307,9 +310,19 @@ void CPropertyPageCoverage::ShowResult() {
     m_pResults->setEnabled(true);
     if (m_pResults->isHidden()) {
         m_pResults->show();
+        // The table's columns and the picture side by side, as far as the screen has room.
+        const int tableWidth = m_pTable->header()->length() + 2 * m_pTable->frameWidth() +
+                               m_pTable->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        const int pictureWidth = m_pPicture->sizeHint().width() +
+                                 2 * m_pPictureScroll->frameWidth() +
+                                 m_pPictureScroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+        m_pSplit->setSizes({tableWidth, pictureWidth});
         if (QWidget* pWindow = window(); pWindow != this) {
-            // Room for the results, as far as the screen has it.
-            FitWindowToScreen(*pWindow, pWindow->size().expandedTo(pWindow->sizeHint()));
+            const int extraWidth = std::max(
+                0, tableWidth + pictureWidth + m_pSplit->handleWidth() - m_pResults->width());
+            const int height = m_pPicture->sizeHint().height() + 2 * m_pPictureScroll->frameWidth();
+            const int extraHeight = std::max(0, height - m_pResults->height());
+            FitWindowToScreen(*pWindow, pWindow->size() + QSize(extraWidth, extraHeight));
         }
     }
 }
@@ -333,6 +346,7 @@ void CPropertyPageCoverage::OnOpenReport() {
 
 void CPropertyPageCoverage::OnLastResultChanged() {
     m_pOpenReport->setEnabled(!LastWrittenPath().empty());
+    m_pOpenReport->setVisible(!LastWrittenPath().empty());
     // Results of other input stay to be seen, greyed, until the next run.
     m_pResults->setEnabled(LastResultIsCurrent());
 }

@@ -161,6 +161,11 @@ TEST_F(EndToEndTest, SaveDialogOpensWhereThisPageLastSaved) {
     m_dialogs.m_outputAnswer = m_temp / "texture.log";
     Press("List", {}, "list");
     EXPECT_EQ(m_dialogs.m_startFolders.back(), m_temp.Path());
+    // A refused output is no place to go back to.
+    m_dialogs.m_outputAnswer = pack / (kA + "/(0--8)(0--8).bmp");
+    Press("List", {}, "list");
+    Press("List", {}, "list");
+    EXPECT_EQ(m_dialogs.m_startFolders.back(), m_temp.Path());
 }
 
 TEST_F(EndToEndTest, RunWritesTheEquivalenceFileOfIdenticalRegions) {
