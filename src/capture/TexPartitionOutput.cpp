@@ -45,7 +45,7 @@ std::size_t CRegionFiles::Write() {
     std::size_t written = 0;
     std::set<std::string> failedFolders;
     for (const CDecision& decision : m_decisions) {
-        if (!decision.write) {
+        if (!decision.write || m_refused.count(decision.folder) != 0) {
             continue;
         }
         // A bitmap the folder did not hold when the level started is new: not looked for first.
@@ -61,7 +61,8 @@ std::size_t CRegionFiles::Write() {
     for (const CDecision& decision : m_decisions) {
         // A bitmap made and replaced within the level was never written. A file whose
         // replacement could not be written stays, so that nothing is lost.
-        if (decision.write || !decision.onDisk || failedFolders.count(decision.folder) != 0) {
+        if (decision.write || !decision.onDisk || failedFolders.count(decision.folder) != 0 ||
+            m_refused.count(decision.folder) != 0) {
             continue;
         }
         // A file that is already gone is no failure.
@@ -92,7 +93,12 @@ void CTexPartitionOutput::StartPage(const std::string& folder,
                                     const std::vector<CTexEntry>& entries,
                                     const std::uint32_t* palette, const std::uint8_t* pixels) {
     CFileFailures& failures = m_files.GetFailures();
-    if (!CreateFolderLevel(folder)) {
+    // A page folder that is a link would have the capture write, and delete, wherever it leads.
+    const bool linked = GetFileSystem().IsLink(folder);
+    if (linked) {
+        m_files.RefuseFolder(folder);
+        failures.Record(folder);
+    } else if (!CreateFolderLevel(folder)) {
         failures.Record(folder);
     }
     m_folder = folder;
@@ -115,7 +121,7 @@ void CTexPartitionOutput::StartPage(const std::string& folder,
     m_writer->SetPixels(pixels);
     m_bStarted = true;
     const std::string complete = JoinPath(folder, "Complete.bmp");
-    if (!m_writer->Write(complete, nullptr)) {
+    if (!linked && !m_writer->Write(complete, nullptr)) {
         failures.Record(complete);
     }
 }

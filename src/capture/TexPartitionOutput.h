@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -53,9 +54,13 @@ public:
                      const std::shared_ptr<const CBmpWriter>& page, const CBox& box);
     void RecordDelete(const std::string& path, const std::string& folder, bool onDisk);
 
-    // Writes, then deletes, and forgets every decision. Failures are recorded: a bitmap not
-    // written, a file that could not be deleted and is still there. Returns how many bitmaps
-    // were written.
+    // Writes nothing into folder and deletes nothing there: it is a link, which leads out of
+    // the capture root (the failure is the caller's to record).
+    void RefuseFolder(const std::string& folder) { m_refused.insert(folder); }
+
+    // Writes, then deletes, and forgets every decision (none in a refused folder). Failures are
+    // recorded: a bitmap not written, a file that could not be deleted and is still there. Returns
+    // how many bitmaps were written.
     std::size_t Write();
 
     CFileFailures& GetFailures() { return m_failures; }
@@ -71,6 +76,7 @@ private:
     };
     std::vector<CDecision> m_decisions;
     std::unordered_map<std::string, std::size_t> m_index;  // path -> decision
+    std::set<std::string> m_refused;
     CFileFailures& m_failures;
 };
 

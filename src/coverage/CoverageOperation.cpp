@@ -5,6 +5,8 @@
 #include "coverage/CoverageReport.h"
 #include "pack/PackOutputs.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
+#include "platform/Path.h"
 
 namespace ostrake {
 
@@ -21,33 +23,59 @@ OperationStatus RunCoverage(const std::string& packFolder,
     if (textPath.empty()) {
         return OperationStatus::Cancelled;
     }
-    const std::string htmlPath = htmlFile.empty() ? CoverageHtmlPath(textPath) : htmlFile;
+    const CCoverageOutputs outputs = CoverageOutputs(textPath, htmlFile);
+    // One run at a time writes reports into a folder: two at once could leave the text of
+    // one beside the HTML of the other.
+    CFolderLock textLock;
+    CFolderLock htmlLock;
+    const auto lock = [&ui](CFolderLock& folderLock, const std::string& path) {
+        std::string folder;
+        std::string name;
+        SplitPath(path, folder, name);
+        if (path.empty() || GetFileSystem().IsSpecial(path) ||
+            folderLock.Lock(folder) != CFolderLock::Result::Busy) {
+            return true;
+        }
+        ui.ShowMessage("Another coverage is writing its reports into " + folder,
+                       MessageKind::Failure);
+        return false;
+    };
+    if (!lock(textLock, outputs.text) || !lock(htmlLock, outputs.html)) {
+        return OperationStatus::Failed;
+    }
 
-    CPackOutputs outputs({textPath, htmlPath}, {CoverageFilesFolder(htmlPath)});
+    std::vector<std::string> files = {outputs.text};
+    std::vector<std::string> folders;
+    if (!outputs.html.empty()) {
+        files.push_back(outputs.html);
+        folders.push_back(outputs.pictures);
+    }
+    CPackOutputs packOutputs(files, folders);
     for (const std::string& file : coverage.packFiles) {
-        outputs.NotePackFile(file);
+        packOutputs.NotePackFile(file);
     }
     for (const std::string& level : levelFiles) {
-        outputs.NoteInputFile(level, "level file");
+        packOutputs.NoteInputFile(level, "level file");
     }
     std::vector<CFolderEntry> packEntries;
     GetFileSystem().ListFolder(packFolder, packEntries);
-    const std::string refusal = outputs.Refusal(packFolder, packEntries);
+    const std::string packRefusal = packOutputs.Refusal(packFolder, packEntries);
+    if (!packRefusal.empty()) {
+        ui.ShowMessage(packRefusal, MessageKind::Failure);
+        return OperationStatus::Failed;
+    }
+
+    const std::string refusal = CheckCoverageOutputs(outputs);
     if (!refusal.empty()) {
         ui.ShowMessage(refusal, MessageKind::Failure);
         return OperationStatus::Failed;
     }
-
-    if (!WriteCoverageText(coverage, textPath)) {
-        ui.ShowMessage("Could not write file for output: " + textPath, MessageKind::Failure);
+    const std::string failure = WriteCoverageReports(coverage, outputs);
+    if (!failure.empty()) {
+        ui.ShowMessage(failure, MessageKind::Failure);
         return OperationStatus::Failed;
     }
-    std::string failedPath;
-    if (!WriteCoverageHtml(coverage, htmlPath, failedPath)) {
-        ui.ShowMessage("Could not write file for output: " + failedPath, MessageKind::Failure);
-        return OperationStatus::Failed;
-    }
-    ui.ShowResult(CoverageResultText(coverage), htmlPath);
+    ui.ShowResult(CoverageResultText(coverage), outputs.html.empty() ? outputs.text : outputs.html);
     if (result != nullptr) {
         *result = std::move(coverage);
     }

@@ -416,33 +416,84 @@ std::string CoverageFilesFolder(const std::string& htmlPath) {
     return WithoutExtension(htmlPath) + "_files";
 }
 
-bool WriteCoverageText(const CCoverageResult& result, const std::string& path) {
-    CReplacementFile file(path, WriteMode::Text);
-    return file.IsOpen() && file.Write(CoverageText(result)) && file.Commit();
+CCoverageOutputs CoverageOutputs(const std::string& textPath, const std::string& htmlFile) {
+    CCoverageOutputs outputs;
+    outputs.text = textPath;
+    // A device (for example /dev/null) takes the text report alone: nothing is made beside it.
+    if (!GetFileSystem().IsSpecial(textPath)) {
+        outputs.html = htmlFile.empty() ? CoverageHtmlPath(textPath) : htmlFile;
+        outputs.pictures = CoverageFilesFolder(outputs.html);
+    }
+    return outputs;
 }
 
-bool WriteCoverageHtml(const CCoverageResult& result, const std::string& htmlPath,
-                       std::string& failedPath) {
-    const std::string folder = CoverageFilesFolder(htmlPath);
+std::string CheckCoverageOutputs(const CCoverageOutputs& outputs) {
     CFileSystem& fileSystem = GetFileSystem();
-    if (!fileSystem.CreateFolder(folder) && !fileSystem.IsFolder(folder)) {
-        failedPath = folder;
-        return false;
-    }
-    for (const CCoveragePage& page : result.pages) {
-        const std::string picture = JoinPath(folder, PictureName(page));
-        if (!WritePngIndexed(picture, CCoveragePage::kSize, CCoveragePage::kSize, page.palette,
-                             page.pixels)) {
-            failedPath = picture;
-            return false;
+    for (const std::string* path : {&outputs.text, &outputs.html}) {
+        if (path->empty()) {
+            continue;
+        }
+        if (fileSystem.IsLink(*path)) {
+            return "Output file is a symbolic link: " + *path + "; name the file it points to";
+        }
+        if (fileSystem.IsFolder(*path)) {
+            return "Output file is a folder: " + *path;
         }
     }
-    CReplacementFile file(htmlPath, WriteMode::Binary);
-    if (!(file.IsOpen() && file.Write(HtmlText(result, FileName(folder))) && file.Commit())) {
-        failedPath = htmlPath;
-        return false;
+    if (outputs.html.empty()) {
+        return "";
     }
-    return true;
+    if (outputs.html == outputs.text || fileSystem.IsSameFile(outputs.html, outputs.text)) {
+        return "The text and HTML reports cannot be one file: " + outputs.html +
+               "; name the HTML report with --html";
+    }
+    if (fileSystem.IsLink(outputs.pictures)) {
+        return "Pictures folder is a symbolic link: " + outputs.pictures;
+    }
+    if (!fileSystem.IsFolder(outputs.pictures) &&
+        (fileSystem.IsSpecial(outputs.pictures) || fileSystem.OpenRead(outputs.pictures))) {
+        return "Pictures folder is not a folder: " + outputs.pictures;
+    }
+    return "";
+}
+
+std::string WriteCoverageReports(const CCoverageResult& result, const CCoverageOutputs& outputs) {
+    const auto failed = [](const std::string& path) {
+        return "Could not write file for output: " + path;
+    };
+    // The text and the HTML are written complete first and take their names last, the text
+    // after everything else: a failure anywhere leaves the earlier reports as they were.
+    CReplacementFile text(outputs.text, WriteMode::Text);
+    if (!(text.IsOpen() && text.Write(CoverageText(result)))) {
+        return failed(outputs.text);
+    }
+    if (!outputs.html.empty()) {
+        CReplacementFile html(outputs.html, WriteMode::Binary);
+        if (!(html.IsOpen() && html.Write(HtmlText(result, FileName(outputs.pictures))))) {
+            return failed(outputs.html);
+        }
+        CFileSystem& fileSystem = GetFileSystem();
+        if (!fileSystem.CreateFolder(outputs.pictures) && !fileSystem.IsFolder(outputs.pictures)) {
+            return failed(outputs.pictures);
+        }
+        for (const CCoveragePage& page : result.pages) {
+            const std::string picture = JoinPath(outputs.pictures, PictureName(page));
+            if (fileSystem.IsLink(picture)) {
+                return "Output file is a symbolic link: " + picture;
+            }
+            if (!WritePngIndexed(picture, CCoveragePage::kSize, CCoveragePage::kSize, page.palette,
+                                 page.pixels)) {
+                return failed(picture);
+            }
+        }
+        if (!html.Commit()) {
+            return failed(outputs.html);
+        }
+    }
+    if (!text.Commit()) {
+        return failed(outputs.text);
+    }
+    return "";
 }
 
 }  // namespace ostrake

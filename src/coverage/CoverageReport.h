@@ -39,14 +39,28 @@ std::string CoverageHtmlPath(const std::string& textPath);
 // The folder of the HTML report's pictures: its path without the extension, + "_files".
 std::string CoverageFilesFolder(const std::string& htmlPath);
 
-// Writes the text report to path as a replacement file (CR LF line ends). False when it could
-// not be written completely (any earlier file then stays).
-bool WriteCoverageText(const CCoverageResult& result, const std::string& path);
+// The files of one coverage run: the text report, the HTML report and its pictures folder (both
+// empty when the text goes to a device, which takes the text alone).
+struct CCoverageOutputs {
+    std::string text;
+    std::string html;
+    std::string pictures;
+};
 
-// Writes the HTML report to htmlPath and every page as an indexed PNG (its own pixels and
-// palette) into CoverageFilesFolder(), which is made when missing. False, with failedPath set, at
-// the first file or folder that could not be written.
-bool WriteCoverageHtml(const CCoverageResult& result, const std::string& htmlPath,
-                       std::string& failedPath);
+// The outputs for a text report at textPath and the HTML report at htmlFile ("" for
+// CoverageHtmlPath of the text report's).
+CCoverageOutputs CoverageOutputs(const std::string& textPath, const std::string& htmlFile);
+
+// Looks at every output before anything is written: "" when they can be written; otherwise
+// the failure to show (a report that is a folder or a symbolic link, the text and HTML reports
+// that are one file, a pictures folder that is a link or no folder).
+std::string CheckCoverageOutputs(const CCoverageOutputs& outputs);
+
+// Writes the reports as one result: the text and the HTML complete first, then every page as an
+// indexed PNG (its own pixels and palette) in the pictures folder (made when missing), then the
+// HTML takes its name, the text last (CR LF line ends). "" when all is written; otherwise the
+// failure to show, naming the file, and the text report (and, unless only its own name failed,
+// the HTML report) stays as it was.
+std::string WriteCoverageReports(const CCoverageResult& result, const CCoverageOutputs& outputs);
 
 }  // namespace ostrake

@@ -95,6 +95,10 @@ bool CFileSystem::IsSpecial(const std::string&) {
     return false;
 }
 
+bool CFileSystem::IsLink(const std::string&) {
+    return false;
+}
+
 std::string DescribeUnreadable(const std::string& path) {
     const std::string reason = GetFileSystem().UnreadableReason(path);
     return reason.empty() ? reason : "Cannot read " + path + ": " + reason;

@@ -115,6 +115,9 @@ public:
     }
     // True when path is a device, FIFO or socket (following links). The default says false.
     virtual bool IsSpecial(const std::string& path);
+    // True when path itself (its last name, not followed) is a symbolic link. The default says
+    // false, for file systems without links.
+    virtual bool IsLink(const std::string& path);
     // Asked after OpenRead or ListFolder of path failed: the reason (e.g. "Permission denied")
     // when path exists as a regular file or a folder, or cannot even be looked at, yet could not
     // be read. Empty when it is missing or of a kind that is never read (device, FIFO, socket);

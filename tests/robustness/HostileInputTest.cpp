@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "coverage/Coverage.h"
 #include "coverage/CoverageOperation.h"
 #include "equiv/GenerateOperation.h"
+#include "level/CaptureOperation.h"
 #include "pack/CheckOperation.h"
 #include "pack/ListOperation.h"
 #include "pack/MappingFile.h"
@@ -28,6 +31,7 @@ using test::CLevelBuilder;
 using test::CPackBuilder;
 using test::CRecordingUi;
 using test::CTempDir;
+using test::ReplaceAll;
 
 const std::string kA(32, 'A');
 
@@ -208,6 +212,121 @@ TEST(HostileInputTest, ABitmapWhoseRowsRunPastItsEndIsUnreadable) {
                                     : std::vector<ProblemKind>{ProblemKind::UnreadableImage})
             << c.name;
     }
+}
+
+std::string KeyOf(const CLevelBuilder& level) {
+    return CMappingFile::KeyFromDigest(
+        ComputeMd5(level.m_tiles[0].data(), level.m_tiles[0].size()));
+}
+
+TEST(HostileInputTest, NothingIsWrittenThroughALinkedFolder) {
+    static const struct {
+        const char* name;
+        bool capture;  // else coverage, whose pictures folder is the link
+    } cases[] = {
+        {"capture into a linked page folder", true},
+        {"coverage pictures into a linked folder", false},
+    };
+    for (const auto& c : cases) {
+        CTempDir dir;
+        CLevelBuilder level;
+        level.AddTile(5);
+        level.AddObjectTexture(0, 0, 0, 15, 15);
+        level.WriteTo(dir / "L.PHD", false);
+        const std::string key = KeyOf(level);
+        // The user's folder elsewhere, with files of the names the operation writes and deletes.
+        CPackBuilder elsewhere(dir / "elsewhere");
+        elsewhere.AddFile("Complete.bmp", "precious");
+        elsewhere.AddFile("(0--8)(0--8).bmp", "precious");
+        elsewhere.AddFile(key + ".png", "precious");
+        std::filesystem::create_directories(dir / "out/Capture");
+        const std::string link =
+            c.capture ? dir / ("out/Capture/" + key) : dir / "out/coverage_files";
+        std::filesystem::create_directory_symlink(elsewhere.Path(), link);
+
+        CRecordingUi ui(dir / "out/coverage.txt");
+        const OperationStatus status = c.capture
+                                           ? RunCapture(dir / "L.PHD", dir / "out", ui)
+                                           : RunCoverage(dir / "out/Capture", {dir / "L.PHD"}, ui);
+        EXPECT_EQ(status, OperationStatus::Failed) << c.name;
+        ASSERT_FALSE(ui.m_messages.empty()) << c.name;
+        EXPECT_NE(ui.m_messages.back().find(link), std::string::npos)
+            << c.name << ": " << ui.m_messages.back();
+        std::vector<std::string> files = {"(0--8)(0--8).bmp", "Complete.bmp", key + ".png"};
+        std::sort(files.begin(), files.end());
+        EXPECT_EQ(test::ListFilesRecursive(elsewhere.Path()), files) << c.name;
+        for (const std::string& file : test::ListFilesRecursive(elsewhere.Path())) {
+            EXPECT_EQ(test::ReadBytes(elsewhere / file), "precious") << c.name << ": " << file;
+        }
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.name;
+        EXPECT_FALSE(test::FileExists(dir / "out/coverage.txt")) << c.name;
+    }
+}
+
+TEST(HostileInputTest, CoverageReportsAreWrittenAsOneResultOrNotAtAll) {
+    static const struct {
+        const char* name;
+        const char* text;    // below the test folder
+        const char* html;    // "" for the default beside the text
+        const char* link;    // a symbolic link made first ("": none), to the folder "elsewhere"
+        const char* file;    // a file made first ("": none)
+        const char* folder;  // a folder made first ("": none)
+    } cases[] = {
+        {"the HTML report's folder is a file", "r/coverage.txt", "file/report.html", "", "file",
+         ""},
+        {"--html names a folder", "r/coverage.txt", "r/folder", "", "", "r/folder"},
+        {"the pictures folder is a file", "r/coverage.txt", "", "", "r/coverage_files", ""},
+        {"a picture is a link", "r/coverage.txt", "", "r/coverage_files/KEY.png", "", ""},
+        {"the text report is an HTML name", "r/report.html", "", "", "", ""},
+        {"one name for both", "r/coverage.txt", "r/coverage.txt", "", "", ""},
+        {"two names of one file", "r/coverage.txt", "r/../r/coverage.txt", "", "", ""},
+    };
+    for (const auto& c : cases) {
+        CTempDir dir;
+        CLevelBuilder level;
+        level.AddTile(5);
+        level.AddObjectTexture(0, 0, 0, 15, 15);
+        level.WriteTo(dir / "L.PHD", false);
+        const std::string key = KeyOf(level);
+        CPackBuilder pack(dir / "pack");
+        pack.AddFile(kA + "/(0--8)(0--8).bmp");
+        const std::string text = dir / c.text;
+        test::WriteBytes(text, "earlier text");
+        if (std::string(c.file) != "") {
+            test::WriteBytes(dir / c.file, "a file");
+        }
+        if (std::string(c.folder) != "") {
+            std::filesystem::create_directories(dir / c.folder);
+        }
+        if (std::string(c.link) != "") {
+            std::filesystem::create_directories(dir / "elsewhere");
+            const std::string link = ReplaceAll(dir / c.link, "KEY", key);
+            std::filesystem::create_directories(std::filesystem::path(link).parent_path());
+            std::filesystem::create_symlink(dir / "elsewhere/x.png", link);
+        }
+        const std::vector<std::string> before = test::ListFilesRecursive(dir.Path());
+
+        CRecordingUi ui(text);
+        const std::string html = std::string(c.html).empty() ? "" : dir / c.html;
+        EXPECT_EQ(RunCoverage(pack.Path(), {dir / "L.PHD"}, ui, html), OperationStatus::Failed)
+            << c.name;
+        EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
+        EXPECT_EQ(test::ReadBytes(text), "earlier text") << c.name;
+        EXPECT_EQ(test::ListFilesRecursive(dir.Path()), before) << c.name;
+        EXPECT_FALSE(std::filesystem::exists(dir / "elsewhere/x.png")) << c.name;
+    }
+}
+
+TEST(HostileInputTest, CoverageToADeviceWritesTheTextOnly) {
+    CTempDir dir;
+    WriteOneTileLevel(dir / "L.PHD");
+    CPackBuilder pack(dir / "pack");
+    pack.AddFile(kA + "/(0--8)(0--8).bmp");
+    CRecordingUi ui("/dev/null");
+    EXPECT_EQ(RunCoverage(pack.Path(), {dir / "L.PHD"}, ui), OperationStatus::Succeeded);
+    EXPECT_FALSE(std::filesystem::exists("/dev/null.html"));
+    EXPECT_FALSE(std::filesystem::exists("/dev/null_files"));
+    EXPECT_EQ(ui.m_written, std::vector<std::string>{"/dev/null"});
 }
 
 }  // namespace

@@ -32,6 +32,7 @@ public:
         return Real().IsSameFile(a, b);
     }
     bool IsSpecial(const std::string& path) override { return Real().IsSpecial(path); }
+    bool IsLink(const std::string& path) override { return Real().IsLink(path); }
     std::string UnreadableReason(const std::string& path) override {
         return Real().UnreadableReason(path);
     }

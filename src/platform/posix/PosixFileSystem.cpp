@@ -81,6 +81,11 @@ public:
         return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
     }
 
+    bool IsLink(const std::string& path) override {
+        struct stat info {};
+        return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
+    }
+
     std::string UnreadableReason(const std::string& path) override {
         struct stat info {};
         if (stat(path.c_str(), &info) != 0) {
