@@ -20,17 +20,16 @@ if(OSTRAKE_BUILD_TESTS)
     set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
     # GoogleTest is not this project's code: its warnings are not errors here.
     add_subdirectory(${OSTRAKE_GOOGLETEST_SOURCES} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL)
+    # (It names its targets GTest::gtest and GTest::gtest_main itself.)
     foreach(target gtest gtest_main)
         set_property(TARGET ${target} PROPERTY COMPILE_OPTIONS -w)
     endforeach()
-    add_library(GTest::gtest ALIAS gtest)
-    add_library(GTest::gtest_main ALIAS gtest_main)
 
     # Tests run under Wine in a prefix of their own inside the build tree, made once by a test
     # that the others depend on; Wine's debug output and its add-on installers are turned off.
     set(OSTRAKE_WINE_ENVIRONMENT
         WINEPREFIX=${CMAKE_BINARY_DIR}/wine-prefix WINEDEBUG=-all
-        "WINEDLLOVERRIDES=mscoree=;mshtml=")
+        WINEDLLOVERRIDES=mscoree,mshtml=)
 endif()
 
 # mingw-w64's GCC 12 sees overflows in bounded std::to_chars loops that its Linux twin does not.

@@ -1,24 +1,34 @@
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 
 namespace fs = std::filesystem;
 
 namespace ostrake::test {
 
 CTempDir::CTempDir() {
-    std::string pattern = (fs::temp_directory_path() / "ostrake-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
+    // A fresh name: create_directory says false when the folder existed already.
+    static std::mt19937_64 random{std::random_device{}()};
+    std::error_code error;
+    const fs::path temporary = fs::temp_directory_path(error);
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+        const fs::path candidate = temporary / ("ostrake-test-" + std::to_string(random()));
+        if (fs::create_directory(candidate, error) && !error) {
+            m_path = candidate.generic_string();
+        }
+    }
+    if (m_path.empty()) {
         ADD_FAILURE() << "cannot create a temporary folder";
     }
-    m_path = pattern;
 }
 
 CTempDir::~CTempDir() {
@@ -67,7 +77,11 @@ std::vector<std::string> ListFilesRecursive(const std::string& root) {
 }
 
 bool PermissionsIgnored() {
+#ifdef _WIN32
+    return true;  // POSIX permission bits mean nothing to Windows
+#else
     return geteuid() == 0;
+#endif
 }
 
 }  // namespace ostrake::test
