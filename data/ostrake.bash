@@ -46,7 +46,7 @@ _ostrake()
         if [[ $cur == -* ]]; then
             mapfile -t COMPREPLY < <(compgen -W '-h --help --version' -- "$cur")
         else
-            mapfile -t COMPREPLY < <(compgen -W 'capture generate join check list coverage' -- "$cur")
+            mapfile -t COMPREPLY < <(compgen -W 'capture generate join check list coverage preview' -- "$cur")
         fi
         return 0
     fi
@@ -56,6 +56,14 @@ _ostrake()
             _ostrake_folders "$cur"
             return 0
             ;;
+        -o | --output)
+            if [[ $command == preview ]]; then
+                _ostrake_folders "$cur"
+                return 0
+            fi
+            ;;
+    esac
+    case $prev in
         -o | --output | --html)
             _ostrake_files "$cur"
             return 0
@@ -68,6 +76,7 @@ _ostrake()
             capture) options+=' --into --nested' ;;
             generate | join | check | list) options+=' -o --output' ;;
             coverage) options+=' -o --output --html' ;;
+            preview) options+=' -o --output' ;;
         esac
         mapfile -t COMPREPLY < <(compgen -W "$options" -- "$cur")
         return 0
@@ -77,7 +86,7 @@ _ostrake()
         capture) _ostrake_levels "$cur" ;;
         generate | check | list) _ostrake_folders "$cur" ;;
         join) _ostrake_files "$cur" ;;
-        coverage)
+        coverage | preview)
             # The pack folder first, then level files.
             local words=0
             for ((i = 1; i < COMP_CWORD; i++)); do

@@ -9,6 +9,7 @@
 
 #include "cli/ConsoleUi.h"
 #include "coverage/CoverageOperation.h"
+#include "coverage/PreviewOperation.h"
 #include "equiv/GenerateOperation.h"
 #include "equiv/JoinOperation.h"
 #include "level/CaptureOperation.h"
@@ -149,6 +150,33 @@ int RunCoverageCommand(const CCoverageArguments& coverage, CConsoleUi& ui) {
     });
 }
 
+// The preview command's own arguments.
+struct CPreviewArguments {
+    std::string packFolder;
+    std::vector<std::string> levels;
+};
+
+CLI::App* AddPreviewCommand(CLI::App& app, CArguments& args, CPreviewArguments& preview) {
+    CLI::App* command = app.add_subcommand(
+        "preview", "Write every page the levels use as the game shows it with a texture pack");
+    command->footer("");
+    command->add_option("PACK", preview.packFolder, "Texture pack folder")
+        ->type_name("FOLDER")
+        ->required()
+        ->check(kNonEmpty);
+    command->add_option("LEVEL", preview.levels, "Level files (.phd, .tub)")
+        ->type_name("FILE")
+        ->required()
+        ->check(kNonEmpty);
+    command
+        ->add_option("-o,--output", args.outputFile,
+                     "Folder to write KEY.png into, one picture per page, made when missing "
+                     "(default: preview in the current folder)")
+        ->type_name("FOLDER")
+        ->check(kNonEmpty);
+    return command;
+}
+
 }  // namespace
 
 int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
@@ -209,6 +237,8 @@ int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, boo
 
     CCoverageArguments coverageArgs;
     CLI::App* coverage = AddCoverageCommand(app, args, coverageArgs);
+    CPreviewArguments previewArgs;
+    CLI::App* preview = AddPreviewCommand(app, args, previewArgs);
 
     try {
         app.parse(argc, argv);
@@ -232,6 +262,10 @@ int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, boo
         status = RunOperationCommand(ui, "List", [&] { return RunList(args.folder, ui); });
     } else if (*coverage) {
         status = RunCoverageCommand(coverageArgs, ui);
+    } else if (*preview) {
+        status = RunOperationCommand(ui, "Preview", [&] {
+            return RunPreview(previewArgs.packFolder, previewArgs.levels, ui);
+        });
     }
     ui.EndProgressLine();
     return status;

@@ -9,6 +9,7 @@
 
 #include "box/BoxIndex.h"
 #include "capture/PageMerge.h"
+#include "coverage/Preview.h"
 #include "image/Image.h"
 #include "level/CaptureOperation.h"
 #include "level/PHDFile.h"
@@ -238,13 +239,131 @@ std::string WholeFactors(std::int64_t width, std::int64_t height, const CBox& bo
     return text;
 }
 
-// Reads every image once and checks its size against each rectangle it supplies.
-OperationStatus CheckImages(
-    const std::map<std::string, std::set<std::pair<CBox, std::string>>>& uses,
-    const std::set<std::string>& skipped, CUserInteraction& ui,
-    std::vector<CCoverageProblem>& problems) {
+// One rectangle an image supplies: the page and the index of its pack rectangle.
+struct CImageUse {
+    std::size_t page = 0;
+    std::size_t packRect = 0;
+};
+
+std::string ParentFolder(const std::string& path) {
+    const std::size_t slash = path.rfind(kPathSeparator);
+    return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+// What an earlier run found that still holds: the facts and likeness figures of images outside
+// the folders that changed since.
+class CEarlierRun {
+public:
+    CEarlierRun() = default;
+    CEarlierRun(const CCoverageResult& result, const std::set<std::string>& changedFolders)
+        : m_changedFolders(&changedFolders) {
+        m_images = result.images;
+        for (const CCoveragePage& page : result.pages) {
+            for (const CPackRect& packRect : page.supplied) {
+                if (packRect.Compared()) {
+                    m_likeness[{page.EntryName(packRect.box), packRect.path}] = packRect.likeness;
+                }
+            }
+        }
+    }
+
+    // The earlier facts of the image at path, or null when it must be read again.
+    const CImageFacts* Facts(const std::string& path) const {
+        if (m_changedFolders == nullptr || m_changedFolders->count(ParentFolder(path)) != 0) {
+            return nullptr;
+        }
+        const auto it = m_images.find(path);
+        return it == m_images.end() ? nullptr : &it->second;
+    }
+
+    // The earlier likeness of the image at path for entryName; false when there is none.
+    bool Likeness(const std::string& entryName, const std::string& path, double& likeness) const {
+        const auto it = m_likeness.find({entryName, path});
+        if (it == m_likeness.end()) {
+            return false;
+        }
+        likeness = it->second;
+        return true;
+    }
+
+private:
+    const std::set<std::string>* m_changedFolders = nullptr;
+    std::map<std::string, CImageFacts> m_images;
+    std::map<std::pair<std::string, std::string>, double> m_likeness;
+};
+
+bool IsComparable(const CBox& box) {
+    return box.Width() > 0 && box.Height() > 0 && box.Width() <= kPageSize &&
+           box.Height() <= kPageSize && box.Overlaps(CBox(0, kPageSize, 0, kPageSize));
+}
+
+void SetLikeness(const CCoveragePage& page, CPackRect& packRect, double likeness,
+                 std::vector<CCoverageProblem>& problems) {
+    packRect.likeness = likeness;
+    packRect.unlike = likeness < kUnlikeThreshold;
+    if (packRect.unlike) {
+        problems.push_back({ProblemKind::Unlike, packRect.path,
+                            page.EntryName(packRect.box) +
+                                " looks unlike what it replaces (likeness " +
+                                LikenessText(likeness) + ")"});
+    }
+}
+
+// Compares the image with the pixels of every rectangle of a used page it supplies, reducing it
+// once per size.
+void CompareImage(const CPixels& pixels, const std::vector<CImageUse>& uses,
+                  std::vector<CCoveragePage>& pages, std::vector<CCoverageProblem>& problems) {
+    std::map<std::pair<std::int64_t, std::int64_t>, CPixels> reduced;
+    for (const CImageUse& use : uses) {
+        const CCoveragePage& page = pages[use.page];
+        CPackRect& packRect = pages[use.page].supplied[use.packRect];
+        const CBox& box = packRect.box;
+        if (!IsComparable(box)) {
+            continue;
+        }
+        const auto size = std::make_pair(box.Width(), box.Height());
+        auto it = reduced.find(size);
+        if (it == reduced.end()) {
+            it = reduced
+                     .emplace(size, ResamplePixels(pixels, static_cast<int>(box.Width()),
+                                                   static_cast<int>(box.Height())))
+                     .first;
+        }
+        SetLikeness(page, packRect, MeasureLikeness(page, box, it->second).Value(), problems);
+    }
+}
+
+// Takes the likeness figures of every use from the earlier run; false (nothing set) when one
+// of them has none.
+bool TakeEarlierLikeness(const CEarlierRun& earlier, const std::string& path,
+                         const std::vector<CImageUse>& uses, std::vector<CCoveragePage>& pages,
+                         std::vector<CCoverageProblem>& problems) {
+    std::vector<double> figures;
+    for (const CImageUse& use : uses) {
+        const CCoveragePage& page = pages[use.page];
+        const CBox& box = page.supplied[use.packRect].box;
+        double likeness = -1;
+        if (IsComparable(box) && !earlier.Likeness(page.EntryName(box), path, likeness)) {
+            return false;
+        }
+        figures.push_back(likeness);
+    }
+    for (std::size_t i = 0; i < uses.size(); ++i) {
+        CCoveragePage& page = pages[uses[i].page];
+        if (figures[i] >= 0) {
+            SetLikeness(page, page.supplied[uses[i].packRect], figures[i], problems);
+        }
+    }
+    return true;
+}
+
+// Reads every image once (or takes what an earlier run found), checks its size against each
+// rectangle it supplies and compares it with the pixels it replaces.
+OperationStatus CheckImages(const std::map<std::string, std::vector<CImageUse>>& uses,
+                            const std::set<std::string>& skipped, const CEarlierRun& earlier,
+                            CUserInteraction& ui, CCoverageResult& result) {
     std::size_t done = 0;
-    for (const auto& [path, rects] : uses) {
+    for (const auto& [path, imageUses] : uses) {
         if (done % kProgressStep == 0) {
             if (ui.IsCancelled()) {
                 return EndCancelled(ui);
@@ -255,15 +374,34 @@ OperationStatus CheckImages(
         if (skipped.count(path) != 0) {
             continue;
         }
-        const std::unique_ptr<CImage> image = ReadImage(path);
-        if (!image) {
-            problems.push_back({ProblemKind::UnreadableImage, path, "no reader can read it"});
+        std::unique_ptr<CImage> image;
+        CImageFacts facts;
+        const CImageFacts* known = earlier.Facts(path);
+        bool compared = false;
+        if (known != nullptr &&
+            (!known->readable ||
+             TakeEarlierLikeness(earlier, path, imageUses, result.pages, result.problems))) {
+            facts = *known;
+            compared = true;
+        } else {
+            image = ReadImage(path);
+            facts.readable = image != nullptr;
+            facts.width = image ? image->GetWidth() : 0;
+            facts.height = image ? image->GetHeight() : 0;
+        }
+        result.images[path] = facts;
+        if (!facts.readable) {
+            result.problems.push_back(
+                {ProblemKind::UnreadableImage, path, "no reader can read it"});
             continue;
         }
-        const std::int64_t width = image->GetWidth();
-        const std::int64_t height = image->GetHeight();
-        for (const auto& [box, name] : rects) {
-            if (box.Width() <= 0 || box.Height() <= 0) {
+        const std::int64_t width = facts.width;
+        const std::int64_t height = facts.height;
+        std::set<std::pair<std::size_t, CBox>> sized;
+        for (const CImageUse& use : imageUses) {
+            const CCoveragePage& page = result.pages[use.page];
+            const CBox& box = page.supplied[use.packRect].box;
+            if (box.Width() <= 0 || box.Height() <= 0 || !sized.insert({use.page, box}).second) {
                 continue;
             }
             const bool whole = width >= box.Width() && width % box.Width() == 0 &&
@@ -272,12 +410,15 @@ OperationStatus CheckImages(
                 continue;
             }
             const std::string factors = WholeFactors(width, height, box);
-            problems.push_back({ProblemKind::ImageSize, path,
-                                std::to_string(width) + "x" + std::to_string(height) +
-                                    " supplies " + name + ", which is not " +
-                                    std::to_string(box.Width()) + "x" +
-                                    std::to_string(box.Height()) + " times one whole factor" +
-                                    (factors.empty() ? "" : " (" + factors + ")")});
+            result.problems.push_back(
+                {ProblemKind::ImageSize, path,
+                 std::to_string(width) + "x" + std::to_string(height) + " supplies " +
+                     page.EntryName(box) + ", which is not " + std::to_string(box.Width()) + "x" +
+                     std::to_string(box.Height()) + " times one whole factor" +
+                     (factors.empty() ? "" : " (" + factors + ")")});
+        }
+        if (!compared) {
+            CompareImage(ReadPixels(*image), imageUses, result.pages, result.problems);
         }
     }
     ui.ReportProgress("Reading images", uses.size(), uses.size());
@@ -322,6 +463,100 @@ void MarkFaultyRects(CCoverageResult& result,
     }
 }
 
+// Everything after the levels are read: the pack looked up for every used page, the images
+// checked, the levels' counts.
+OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
+                             const std::vector<CLevelUse>& levelUses, const CEarlierRun& earlier,
+                             CUserInteraction& ui, CCoverageResult& result) {
+    CCoverageMapping mapping;
+    std::vector<std::vector<CTexEntry>> pageEntries;  // of each page of result.pages
+    // image path -> every rectangle it supplies on a used page
+    std::map<std::string, std::vector<CImageUse>> imageUses;
+    try {
+        mapping.ReadFolder(result.packFolder);
+        std::size_t done = 0;
+        for (auto& [key, use] : uses) {
+            if (done % kProgressStep == 0) {
+                if (ui.IsCancelled()) {
+                    return EndCancelled(ui);
+                }
+                ui.ReportProgress("Looking up pages", done, uses.size());
+            }
+            ++done;
+            CCoveragePage page;
+            page.key = key;
+            std::string root;
+            mapping.GetPagePaths(key, root, page.folder);
+            page.pixels = std::move(use.pixels);
+            page.palette = use.palette;
+            page.levels = std::move(use.levels);
+            for (const CBox& box : use.rects) {
+                page.rects.push_back({box, CoverageStatus::Missing, 0, ""});
+            }
+            const std::vector<CTexEntry> entries = mapping.FindTextures(key);
+            RatePage(page, entries, result.problems);
+            for (const CTexEntry& entry : entries) {
+                imageUses[entry.path].push_back({result.pages.size(), page.supplied.size()});
+                page.supplied.push_back({entry.box, entry.path});
+                result.packFiles.push_back(entry.path);
+            }
+            AddCounts(page.counts, result.total);
+            result.pages.push_back(std::move(page));
+            pageEntries.push_back(entries);
+        }
+        ui.ReportProgress("Looking up pages", uses.size(), uses.size());
+    } catch (const CInvalidMappingError& error) {
+        ui.ShowMessage(error.what(), MessageKind::Failure);
+        return OperationStatus::Failed;
+    }
+
+    std::set<std::string> brokenTargets;
+    for (const auto& [link, target] : mapping.Links()) {
+        result.packFiles.push_back(link);
+        if (!GetFileSystem().OpenRead(target)) {
+            brokenTargets.insert(target);
+            result.problems.push_back(
+                {ProblemKind::BrokenLink, link, "its target " + target + " does not exist"});
+        }
+    }
+    for (const auto& [key, folder] : mapping.MappedFolders()) {
+        if (!GetFileSystem().IsFolder(folder)) {
+            result.problems.push_back({ProblemKind::MissingFolder, folder,
+                                       "the folder of mapping entry " + key + " does not exist"});
+        }
+    }
+    const OperationStatus images = CheckImages(imageUses, brokenTargets, earlier, ui, result);
+    if (images != OperationStatus::Succeeded) {
+        return images;
+    }
+    std::sort(result.problems.begin(), result.problems.end());
+    MarkFaultyRects(result, pageEntries, mapping.Links());
+
+    for (const CLevelUse& use : levelUses) {
+        CCoverageLevel level;
+        level.file = use.file;
+        level.name = use.name;
+        for (const auto& [key, boxes] : use.pages) {
+            const auto pageIt = std::lower_bound(
+                result.pages.begin(), result.pages.end(), key,
+                [](const CCoveragePage& page, const std::string& k) { return page.key < k; });
+            CLevelPage levelPage;
+            levelPage.page = static_cast<std::size_t>(pageIt - result.pages.begin());
+            for (const CBox& box : boxes) {
+                const auto rectIt = std::lower_bound(
+                    pageIt->rects.begin(), pageIt->rects.end(), box,
+                    [](const CUsedRect& rect, const CBox& b) { return rect.box < b; });
+                levelPage.rects.push_back(static_cast<std::size_t>(rectIt - pageIt->rects.begin()));
+                Count(*rectIt, levelPage.counts);
+            }
+            AddCounts(levelPage.counts, level.counts);
+            level.pages.push_back(std::move(levelPage));
+        }
+        result.levels.push_back(std::move(level));
+    }
+    return OperationStatus::Succeeded;
+}
+
 }  // namespace
 
 const char* CoverageStatusName(CoverageStatus status) {
@@ -348,6 +583,8 @@ const char* ProblemKindName(ProblemKind kind) {
             return "Missing folder";
         case ProblemKind::Repeat:
             return "Supplied more than once";
+        case ProblemKind::Unlike:
+            return "Unlike image";
         case ProblemKind::UnusedRectangle:
             break;
     }
@@ -413,91 +650,60 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
         CollectLevel(level, levelUses.back(), uses);
     }
     ui.ReportProgress("Reading levels", levelFiles.size(), levelFiles.size());
+    return EvaluatePack(uses, levelUses, CEarlierRun(), ui, result);
+}
 
-    CCoverageMapping mapping;
-    std::vector<std::vector<CTexEntry>> pageEntries;  // of each page of result.pages
-    // image path -> (rectangle, entry name) of every rectangle it supplies on a used page
-    std::map<std::string, std::set<std::pair<CBox, std::string>>> imageUses;
-    try {
-        mapping.ReadFolder(packFolder);
-        std::size_t done = 0;
-        for (auto& [key, use] : uses) {
-            if (done % kProgressStep == 0) {
-                if (ui.IsCancelled()) {
-                    return EndCancelled(ui);
-                }
-                ui.ReportProgress("Looking up pages", done, uses.size());
-            }
-            ++done;
-            CCoveragePage page;
-            page.key = key;
-            page.pixels = std::move(use.pixels);
-            page.palette = use.palette;
-            page.levels = std::move(use.levels);
-            for (const CBox& box : use.rects) {
-                page.rects.push_back({box, CoverageStatus::Missing, 0, ""});
-            }
-            const std::vector<CTexEntry> entries = mapping.FindTextures(key);
-            RatePage(page, entries, result.problems);
-            for (const CTexEntry& entry : entries) {
-                imageUses[entry.path].insert({entry.box, page.EntryName(entry.box)});
-                result.packFiles.push_back(entry.path);
-            }
-            AddCounts(page.counts, result.total);
-            result.pages.push_back(std::move(page));
-            pageEntries.push_back(entries);
-        }
-        ui.ReportProgress("Looking up pages", uses.size(), uses.size());
-    } catch (const CInvalidMappingError& error) {
-        ui.ShowMessage(error.what(), MessageKind::Failure);
+OperationStatus RefreshCoverage(CCoverageResult& result,
+                                const std::set<std::string>& changedFolders, CUserInteraction& ui) {
+    std::vector<CFolderEntry> packEntries;
+    if (!ListInputFolder(result.packFolder, "Texture pack folder", ui, packEntries)) {
         return OperationStatus::Failed;
     }
-
-    std::set<std::string> brokenTargets;
-    for (const auto& [link, target] : mapping.Links()) {
-        result.packFiles.push_back(link);
-        if (!GetFileSystem().OpenRead(target)) {
-            brokenTargets.insert(target);
-            result.problems.push_back(
-                {ProblemKind::BrokenLink, link, "its target " + target + " does not exist"});
+    const CEarlierRun earlier(result, changedFolders);
+    std::map<std::string, CPageUse> uses;
+    for (const CCoveragePage& page : result.pages) {
+        CPageUse& use = uses[page.key];
+        use.pixels = page.pixels;
+        use.palette = page.palette;
+        use.levels = page.levels;
+        for (const CUsedRect& rect : page.rects) {
+            use.rects.insert(use.rects.end(), rect.box);
         }
     }
-    for (const auto& [key, folder] : mapping.MappedFolders()) {
-        if (!GetFileSystem().IsFolder(folder)) {
-            result.problems.push_back({ProblemKind::MissingFolder, folder,
-                                       "the folder of mapping entry " + key + " does not exist"});
-        }
-    }
-    const OperationStatus images = CheckImages(imageUses, brokenTargets, ui, result.problems);
-    if (images != OperationStatus::Succeeded) {
-        return images;
-    }
-    std::sort(result.problems.begin(), result.problems.end());
-    MarkFaultyRects(result, pageEntries, mapping.Links());
-
-    for (const CLevelUse& use : levelUses) {
-        CCoverageLevel level;
-        level.file = use.file;
-        level.name = use.name;
-        for (const auto& [key, boxes] : use.pages) {
-            const auto pageIt = std::lower_bound(
-                result.pages.begin(), result.pages.end(), key,
-                [](const CCoveragePage& page, const std::string& k) { return page.key < k; });
-            CLevelPage levelPage;
-            levelPage.page = static_cast<std::size_t>(pageIt - result.pages.begin());
-            for (const CBox& box : boxes) {
-                const auto rectIt = std::lower_bound(
-                    pageIt->rects.begin(), pageIt->rects.end(), box,
-                    [](const CUsedRect& rect, const CBox& b) { return rect.box < b; });
-                levelPage.rects.push_back(static_cast<std::size_t>(rectIt - pageIt->rects.begin()));
-                Count(*rectIt, levelPage.counts);
+    std::vector<CLevelUse> levelUses;
+    for (const CCoverageLevel& level : result.levels) {
+        CLevelUse use{level.file, level.name, {}};
+        for (const CLevelPage& levelPage : level.pages) {
+            const CCoveragePage& page = result.pages[levelPage.page];
+            std::set<CBox>& boxes = use.pages[page.key];
+            for (const std::size_t rect : levelPage.rects) {
+                boxes.insert(boxes.end(), page.rects[rect].box);
             }
-            AddCounts(levelPage.counts, level.counts);
-            level.pages.push_back(std::move(levelPage));
         }
-        result.levels.push_back(std::move(level));
+        levelUses.push_back(std::move(use));
     }
-    return OperationStatus::Succeeded;
+    CCoverageResult fresh;
+    fresh.packFolder = result.packFolder;
+    fresh.duplicates = result.duplicates;
+    const OperationStatus status = EvaluatePack(uses, levelUses, earlier, ui, fresh);
+    if (status == OperationStatus::Succeeded) {
+        result = std::move(fresh);
+    }
+    return status;
+}
+
+std::vector<std::string> CoverageFolders(const CCoverageResult& result) {
+    std::set<std::string> folders{result.packFolder};
+    for (const CCoveragePage& page : result.pages) {
+        if (GetFileSystem().IsFolder(page.folder)) {
+            folders.insert(page.folder);
+        }
+        for (const CPackRect& packRect : page.supplied) {
+            folders.insert(ParentFolder(packRect.path));
+        }
+    }
+    folders.erase(std::string());
+    return {folders.begin(), folders.end()};
 }
 
 }  // namespace ostrake

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,14 +49,27 @@ struct CUsedRect {
     std::string problem;
 };
 
+// One rectangle the pack supplies for a used page, as the lookup found it, and how its image
+// compares with the page's own pixels there.
+struct CPackRect {
+    CBox box;
+    std::string path;      // the image, links followed
+    double likeness = -1;  // 0..1 (MeasureLikeness); -1 when not compared (no readable image)
+    bool unlike = false;   // below kUnlikeThreshold
+
+    bool Compared() const { return likeness >= 0; }
+};
+
 // A page that at least one level uses; its rectangles are those of every level, each once.
 struct CCoveragePage {
     static constexpr int kSize = 256;
 
     std::string key;
+    std::string folder;                        // its page folder in the pack, found or not
     std::vector<std::uint8_t> pixels;          // kSize x kSize palette indices, top row first
     std::array<std::uint32_t, 256> palette{};  // of the first level that uses it, 0xRRGGBB
     std::vector<CUsedRect> rects;              // ascending by box
+    std::vector<CPackRect> supplied;           // the pack's rectangles, in the lookup's order
     std::vector<std::string> levels;           // names of the levels that use it, in level order
     CCoverageCounts counts;
 
@@ -83,6 +98,7 @@ enum class ProblemKind {
     MissingFolder,    // the folder of a mapping entry does not exist
     Repeat,           // a rectangle the pack supplies more than once
     UnusedRectangle,  // information: a pack rectangle of a used page that no level uses
+    Unlike,           // the image looks unlike the page's pixels it replaces
 };
 
 // "Unreadable image", "Image size", ...
@@ -105,6 +121,13 @@ struct CDuplicateLevel {
     std::string first;  // the file given before that is the same file
 };
 
+// What was read of one image file.
+struct CImageFacts {
+    bool readable = false;
+    std::int64_t width = 0;
+    std::int64_t height = 0;
+};
+
 struct CCoverageResult {
     std::string packFolder;
     std::vector<CCoverageLevel> levels;       // in the order given, each file once
@@ -113,6 +136,7 @@ struct CCoverageResult {
     std::vector<CCoverageProblem> problems;   // sorted
     CCoverageCounts total;               // over the pages: a rectangle of two levels counts once
     std::vector<std::string> packFiles;  // the texture and link files found for the pages
+    std::map<std::string, CImageFacts> images;  // every image looked at, by path
 
     // The problems that are something to fix (IsFault).
     std::size_t FaultCount() const;
@@ -128,5 +152,17 @@ struct CCoverageResult {
 OperationStatus ComputeCoverage(const std::string& packFolder,
                                 const std::vector<std::string>& levelFiles, CUserInteraction& ui,
                                 CCoverageResult& result);
+
+// Works result out again after the files in changedFolders changed: the levels are not read
+// again (their pages and rectangles are kept), the pack is looked up again, and images are read
+// again only when they lie in a changed folder or supply a rectangle they did not supply before;
+// the others keep their size and likeness. Statuses as ComputeCoverage; on Failed or Cancelled
+// result is left as it was.
+OperationStatus RefreshCoverage(CCoverageResult& result,
+                                const std::set<std::string>& changedFolders, CUserInteraction& ui);
+
+// The folders whose changes can change result: the pack folder, every page folder that exists
+// and the folder of every image of the pack's rectangles, ascending.
+std::vector<std::string> CoverageFolders(const CCoverageResult& result);
 
 }  // namespace ostrake

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "coverage/Preview.h"
+#include "image/Image.h"
 #include "image/PngWriter.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
@@ -126,6 +128,22 @@ std::string PictureName(const CCoveragePage& page) {
     return page.key + ".png";
 }
 
+// The page with the pack, for pages the pack supplies something of.
+std::string PackPictureName(const CCoveragePage& page) {
+    return page.key + "-pack.png";
+}
+
+bool HasPackPicture(const CCoveragePage& page) {
+    return std::any_of(page.rects.begin(), page.rects.end(), [](const CUsedRect& rect) {
+        return rect.status == CoverageStatus::Supplied;
+    });
+}
+
+// The n-th unlike image of the report, reduced to its rectangle's size.
+std::string UnlikePictureName(std::size_t n) {
+    return "unlike-" + std::to_string(n) + ".png";
+}
+
 const CoverageStatus kStatuses[] = {CoverageStatus::Supplied, CoverageStatus::Partly,
                                     CoverageStatus::Missing};
 
@@ -136,6 +154,7 @@ std::string OutlineStyles() {
         css += std::string("span.r.") + CoverageStatusName(status) +
                " { border-color: " + Hex(CoverageStatusColour(status)) + "; }\n";
     }
+    css += "span.r.unlike { border-color: " + Hex(kUnlikeColour) + "; z-index: 2; }\n";
     return css + "span.r.problem { border-color: " + Hex(kCoverageProblemColour) +
            "; z-index: 1; }\n";
 }
@@ -168,6 +187,86 @@ std::string EntryList(const CCoveragePage& page, CoverageStatus status, const st
     return "<h4>" + title + "</h4>\n<ul class=\"entries\">\n" + items + "</ul>\n";
 }
 
+// A picture of the page (the page's own, or with the pack) with every used rectangle outlined,
+// the missing ones last so that they are never hidden, and the unlike images over all.
+std::string OutlinedPicture(const CCoveragePage& page, const std::string& source,
+                            const std::string& alt, bool smooth) {
+    const int size = CCoveragePage::kSize * kPictureScale;
+    std::string html = "<div class=\"pic\"><img src=\"" + Escape(source) + "\" width=\"" +
+                       std::to_string(size) + "\" height=\"" + std::to_string(size) + "\"" +
+                       (smooth ? " class=\"smooth\"" : "") + " alt=\"" + Escape(alt) + "\"/>\n";
+    auto span = [&html](const CBox& box, const std::string& cls, const std::string& title) {
+        html += "<span class=\"r " + cls +
+                "\" style=\"left: " + std::to_string(box.m_x0 * kPictureScale) +
+                "px; top: " + std::to_string(box.m_y0 * kPictureScale) +
+                "px; width: " + std::to_string(box.Width() * kPictureScale) +
+                "px; height: " + std::to_string(box.Height() * kPictureScale) + "px\" title=\"" +
+                Escape(title) + "\"></span>\n";
+    };
+    for (const CoverageStatus status : kStatuses) {
+        for (const CUsedRect& rect : page.rects) {
+            if (rect.status == status) {
+                span(rect.box,
+                     std::string(CoverageStatusName(status)) +
+                         (rect.problem.empty() ? "" : " problem"),
+                     page.EntryName(rect.box) + " " + CoverageStatusName(status) +
+                         (rect.problem.empty() ? "" : "; " + rect.problem));
+            }
+        }
+    }
+    for (const CPackRect& packRect : page.supplied) {
+        if (packRect.unlike) {
+            span(packRect.box, "unlike",
+                 page.EntryName(packRect.box) + " looks unlike what it replaces (likeness " +
+                     LikenessText(packRect.likeness) + "): " + packRect.path);
+        }
+    }
+    return html + "</div>\n";
+}
+
+// The unlike images of every page: entry name, likeness, file, and the page's pixels beside the
+// image reduced to the rectangle's size (both at the pictures' scale).
+std::string UnlikeList(const CCoverageResult& result, const std::string& filesFolderName) {
+    std::string rows;
+    std::size_t n = 0;
+    for (const CCoveragePage& page : result.pages) {
+        for (const CPackRect& packRect : page.supplied) {
+            if (!packRect.unlike) {
+                continue;
+            }
+            const CBox& box = packRect.box;
+            const std::string width = std::to_string(box.Width() * kPictureScale) + "px";
+            const std::string height = std::to_string(box.Height() * kPictureScale) + "px";
+            const int pageSize = CCoveragePage::kSize * kPictureScale;
+            rows += "<tr><td><code>" + Escape(page.EntryName(box)) + "</code></td><td>" +
+                    LikenessText(packRect.likeness) +
+                    "</td><td><span class=\"crop\" style=\"width: " + width +
+                    "; height: " + height + "; background-image: url(&quot;" +
+                    Escape(UrlName(filesFolderName) + "/" + UrlName(PictureName(page))) +
+                    "&quot;); background-size: " + std::to_string(pageSize) + "px " +
+                    std::to_string(pageSize) +
+                    "px; background-position: " + std::to_string(-box.m_x0 * kPictureScale) +
+                    "px " + std::to_string(-box.m_y0 * kPictureScale) + "px\"></span> <img src=\"" +
+                    Escape(UrlName(filesFolderName) + "/" + UrlName(UnlikePictureName(n))) +
+                    "\" width=\"" + std::to_string(box.Width() * kPictureScale) + "\" height=\"" +
+                    std::to_string(box.Height() * kPictureScale) + "\" alt=\"" +
+                    Escape(packRect.path) + "\"/></td><td><code>" + Escape(packRect.path) +
+                    "</code></td></tr>\n";
+            ++n;
+        }
+    }
+    if (rows.empty()) {
+        return "";
+    }
+    return "<h2>Unlike images</h2>\n<p>Pack images that look unlike the pixels they replace "
+           "(likeness below " +
+           LikenessText(kUnlikeThreshold) +
+           "): the page's own pixels, then the image reduced to the rectangle's size.</p>\n"
+           "<table class=\"unlike\">\n<thead><tr><th>Entry</th><th>Likeness</th><th>Page / "
+           "pack</th><th>File</th></tr></thead>\n<tbody>\n" +
+           rows + "</tbody>\n</table>\n";
+}
+
 std::string HtmlText(const CCoverageResult& result, const std::string& filesFolderName) {
     const std::string title = "Coverage of " + result.packFolder;
     std::string html =
@@ -186,8 +285,15 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
         "vertical-align: middle; margin-right: 0.3em; }\n"
         ".legend span.item { margin-right: 1.5em; }\n"
         ".page { border-top: 1px solid #ccc; padding-top: 0.5em; margin-top: 1em; }\n"
+        ".pics { display: flex; flex-wrap: wrap; gap: 1.5em; }\n"
+        "figure { margin: 0; } figcaption { font-weight: bold; margin-bottom: 0.3em; }\n"
         ".pic { position: relative; width: 512px; height: 512px; outline: 1px solid #888; }\n"
         ".pic img { position: absolute; left: 0; top: 0; image-rendering: pixelated; }\n"
+        ".pic img.smooth { image-rendering: auto; }\n"
+        "span.crop { display: inline-block; vertical-align: top; image-rendering: pixelated; "
+        "background-repeat: no-repeat; outline: 1px solid #888; }\n"
+        "table.unlike img { vertical-align: top; image-rendering: pixelated; outline: 1px solid "
+        "#888; }\n"
         ".pic span.r { position: absolute; box-sizing: border-box; border: 3px solid; "
         "box-shadow: inset 0 0 0 1px #202020; }\n" +
         OutlineStyles() +
@@ -223,42 +329,34 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
     html +=
         "</p>\n<p>Supplied: a rectangle of the pack equals or contains it. Partly: pack "
         "rectangles overlap it, none contains it. Missing: no pack rectangle overlaps it. "
+        "A dashed outline marks a pack image that looks unlike what it replaces. "
         "Hover a rectangle of a picture for its entry name.</p>\n";
 
     html += "<h2>Pages</h2>\n";
     for (const CCoveragePage& page : result.pages) {
         const std::string id = "page-" + page.key;
-        const int size = CCoveragePage::kSize * kPictureScale;
         html += "<div class=\"page\" id=\"" + id + "\">\n<h3>" + page.key + "</h3>\n<p>Used by " +
                 Escape(JoinNames(page.levels)) + ": " + CountsText(page.counts) + "</p>\n";
-        // The page at its own pixels, scaled by the browser; the outlines lie over it, the
-        // missing ones last so that they are never hidden.
-        html += "<div class=\"pic\"><img src=\"" +
-                Escape(UrlName(filesFolderName) + "/" + UrlName(PictureName(page))) +
-                "\" width=\"" + std::to_string(size) + "\" height=\"" + std::to_string(size) +
-                "\" alt=\"Page " + page.key + "\"/>\n";
-        for (const CoverageStatus status : kStatuses) {
-            for (const CUsedRect& rect : page.rects) {
-                if (rect.status != status) {
-                    continue;
-                }
-                const std::string name = Escape(page.EntryName(rect.box));
-                const std::string what =
-                    CoverageStatusName(status) + (rect.problem.empty() ? "" : "; " + rect.problem);
-                html += std::string("<span class=\"r ") + CoverageStatusName(status) +
-                        (rect.problem.empty() ? "" : " problem") +
-                        "\" style=\"left: " + std::to_string(rect.box.m_x0 * kPictureScale) +
-                        "px; top: " + std::to_string(rect.box.m_y0 * kPictureScale) +
-                        "px; width: " + std::to_string(rect.box.Width() * kPictureScale) +
-                        "px; height: " + std::to_string(rect.box.Height() * kPictureScale) +
-                        "px\" title=\"" + name + " " + Escape(what) + "\"></span>\n";
-            }
+        // The page at its own pixels, scaled by the browser, and beside it the page with the
+        // pack at the pack's scale, shrunk by the browser; the same outlines lie over both.
+        html += "<div class=\"pics\">\n<figure><figcaption>Original</figcaption>\n" +
+                OutlinedPicture(page, UrlName(filesFolderName) + "/" + UrlName(PictureName(page)),
+                                "Page " + page.key, false) +
+                "</figure>\n";
+        if (HasPackPicture(page)) {
+            html += "<figure><figcaption>With the pack</figcaption>\n" +
+                    OutlinedPicture(page,
+                                    UrlName(filesFolderName) + "/" + UrlName(PackPictureName(page)),
+                                    "Page " + page.key + " with the pack", true) +
+                    "</figure>\n";
         }
         html += "</div>\n";
         html += EntryList(page, CoverageStatus::Missing, "Missing");
         html += EntryList(page, CoverageStatus::Partly, "Partly supplied");
         html += "</div>\n";
     }
+
+    html += UnlikeList(result, filesFolderName);
 
     std::string problems;
     std::string information;
@@ -287,6 +385,21 @@ std::string WithoutExtension(const std::string& path) {
     const bool hasExtension =
         dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     return hasExtension ? path.substr(0, dot) : path;
+}
+
+// The image of an unlike pack rectangle reduced to the rectangle's size; one that can no longer
+// be read gives a grey picture.
+bool WriteUnlikePicture(const CPackRect& packRect, const std::string& path) {
+    const int width = static_cast<int>(packRect.box.Width());
+    const int height = static_cast<int>(packRect.box.Height());
+    std::vector<std::uint32_t> rgb(static_cast<std::size_t>(width) * height, 0x808080);
+    if (const std::unique_ptr<CImage> image = ReadImage(packRect.path)) {
+        const CPixels reduced = ResamplePixels(ReadPixels(*image), width, height);
+        for (std::size_t i = 0; i < rgb.size(); ++i) {
+            rgb[i] = reduced.argb[i] & 0xFFFFFF;
+        }
+    }
+    return WritePngRgb(path, width, height, rgb);
 }
 
 }  // namespace
@@ -362,19 +475,31 @@ std::string CoverageText(const CCoverageResult& result) {
     return text;
 }
 
-std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale) {
+std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale,
+                                           const CPreviewPicture* withPack) {
     const int size = CCoveragePage::kSize * scale;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
-    for (int y = 0; y < size; ++y) {
-        for (int x = 0; x < size; ++x) {
-            const std::size_t source =
-                static_cast<std::size_t>(y / scale) * CCoveragePage::kSize + x / scale;
-            const std::uint8_t index = source < page.pixels.size() ? page.pixels[source] : 0;
-            pixels[static_cast<std::size_t>(y) * size + x] = page.palette[index] & 0xFFFFFF;
+    if (withPack != nullptr && withPack->size > 0) {
+        CPixels from;
+        from.width = withPack->size;
+        from.height = withPack->size;
+        from.argb = withPack->rgb;
+        const CPixels scaled = ResamplePixels(from, size, size);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = scaled.argb[i] & 0xFFFFFF;
+        }
+    } else {
+        for (int y = 0; y < size; ++y) {
+            for (int x = 0; x < size; ++x) {
+                const std::size_t source =
+                    static_cast<std::size_t>(y / scale) * CCoveragePage::kSize + x / scale;
+                const std::uint8_t index = source < page.pixels.size() ? page.pixels[source] : 0;
+                pixels[static_cast<std::size_t>(y) * size + x] = page.palette[index] & 0xFFFFFF;
+            }
         }
     }
-    // Missing last, so that the rectangles still to make are never hidden by others, and the
-    // faulty ones over all.
+    // Missing last, so that the rectangles still to make are never hidden by others, then the
+    // faulty ones, and the unlike images over all.
     const auto outline = [&](const CBox& box, std::uint32_t colour) {
         const int x0 = std::max(0, box.m_x0 * scale);
         const int x1 = std::min(size, box.m_x1 * scale);
@@ -403,6 +528,11 @@ std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale)
     for (const CUsedRect& rect : page.rects) {
         if (!rect.problem.empty()) {
             outline(rect.box, kCoverageProblemColour);
+        }
+    }
+    for (const CPackRect& packRect : page.supplied) {
+        if (packRect.unlike) {
+            outline(packRect.box, kUnlikeColour);
         }
     }
     return pixels;
@@ -476,6 +606,7 @@ std::string WriteCoverageReports(const CCoverageResult& result, const CCoverageO
         if (!fileSystem.CreateFolder(outputs.pictures) && !fileSystem.IsFolder(outputs.pictures)) {
             return failed(outputs.pictures);
         }
+        std::size_t unlike = 0;
         for (const CCoveragePage& page : result.pages) {
             const std::string picture = JoinPath(outputs.pictures, PictureName(page));
             if (fileSystem.IsLink(picture)) {
@@ -484,6 +615,28 @@ std::string WriteCoverageReports(const CCoverageResult& result, const CCoverageO
             if (!WritePngIndexed(picture, CCoveragePage::kSize, CCoveragePage::kSize, page.palette,
                                  page.pixels)) {
                 return failed(picture);
+            }
+            if (HasPackPicture(page)) {
+                const CPreviewPicture preview = ComposePreview(page);
+                const std::string packPicture = JoinPath(outputs.pictures, PackPictureName(page));
+                if (fileSystem.IsLink(packPicture)) {
+                    return "Output file is a symbolic link: " + packPicture;
+                }
+                if (!WritePngRgb(packPicture, preview.size, preview.size, preview.rgb)) {
+                    return failed(packPicture);
+                }
+            }
+            for (const CPackRect& packRect : page.supplied) {
+                if (!packRect.unlike) {
+                    continue;
+                }
+                const std::string small = JoinPath(outputs.pictures, UnlikePictureName(unlike++));
+                if (fileSystem.IsLink(small)) {
+                    return "Output file is a symbolic link: " + small;
+                }
+                if (!WriteUnlikePicture(packRect, small)) {
+                    return failed(small);
+                }
             }
         }
         if (!html.Commit()) {

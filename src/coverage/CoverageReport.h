@@ -22,16 +22,24 @@ std::string CoverageResultText(const CCoverageResult& result);
 // The whole text report, with "\n" line ends.
 std::string CoverageText(const CCoverageResult& result);
 
+struct CPreviewPicture;
+
 // The page at scale times its size as 0xRRGGBB pixels (top row first), with every used rectangle
-// outlined in the colour of its status, or of a problem when it has one (the window's picture; the
-// HTML report lays the outlines over the page's own PNG instead).
-std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale);
+// outlined in the colour of its status, or of a problem when it has one, and every unlike pack
+// image in kUnlikeColour (the window's picture; the HTML report lays the outlines over PNG
+// pictures instead). With withPack, the picture shows it (ComposePreview of the page) resampled
+// to that size, else the page's own pixels.
+std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale,
+                                           const CPreviewPicture* withPack = nullptr);
 
 // The outline colour of a status, 0xRRGGBB: green, amber, red.
 std::uint32_t CoverageStatusColour(CoverageStatus status);
 // The outline colour of a rectangle that a faulty pack file supplies (CUsedRect::problem),
 // drawn over its status colour: magenta.
 inline constexpr std::uint32_t kCoverageProblemColour = 0xD020D0;
+
+// The outline colour of a pack image that looks unlike what it replaces: blue.
+constexpr std::uint32_t kUnlikeColour = 0x2080FF;
 
 // The HTML report's path for a text report's: the same name with ".html" for its extension.
 std::string CoverageHtmlPath(const std::string& textPath);

@@ -20,4 +20,18 @@ bool WritePngIndexed(const std::string& path, std::int32_t width, std::int32_t h
     return file.IsOpen() && file.Write(bytes) && file.Commit();
 }
 
+bool WritePngRgb(const std::string& path, std::int32_t width, std::int32_t height,
+                 const std::vector<std::uint32_t>& rgb) {
+    if (width <= 0 || height <= 0 ||
+        rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
+        return false;
+    }
+    std::string bytes;
+    if (!EncodeRgbPng(width, height, rgb, bytes)) {
+        return false;
+    }
+    CReplacementFile file(path, WriteMode::Binary);
+    return file.IsOpen() && file.Write(bytes) && file.Commit();
+}
+
 }  // namespace ostrake

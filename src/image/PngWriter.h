@@ -17,4 +17,9 @@ bool WritePngIndexed(const std::string& path, std::int32_t width, std::int32_t h
                      const std::array<std::uint32_t, 256>& palette,
                      const std::vector<std::uint8_t>& indices);
 
+// Writes width x height colours (0xRRGGBB, row-major, top row first) to path as an 8-bit RGB PNG;
+// true and false as WritePngIndexed.
+bool WritePngRgb(const std::string& path, std::int32_t width, std::int32_t height,
+                 const std::vector<std::uint32_t>& rgb);
+
 }  // namespace ostrake

@@ -4,17 +4,21 @@
 
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFileSystemWatcher>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QStyle>
+#include <QTimer>
 #include <QToolTip>
 #include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QVBoxLayout>
 
 #include "coverage/CoverageOperation.h"
@@ -29,6 +33,25 @@ namespace ostrake {
 namespace {
 
 constexpr int kPageRole = Qt::UserRole;
+// How long the watcher waits after a change for more before it updates the result: an editor's
+// save is often several changes in a row.
+constexpr int kRefreshDelayMs = 150;
+// Image files watched one by one, for saves that write a file in place (the folder watch sees
+// files added, removed and renamed); beyond this only their folders are.
+constexpr int kMaxWatchedFiles = 4096;
+
+// Keeps the failure of a refresh to show it on the page rather than in a message box.
+class CQuietUi : public CUserInteraction {
+public:
+    void ShowMessage(const std::string& text, MessageKind kind) override {
+        if (kind == MessageKind::Failure) {
+            m_failure = text;
+        }
+    }
+    std::string ChooseOutputFile(const std::string& /*defaultName*/) override { return ""; }
+
+    std::string m_failure;
+};
 
 constexpr int kSortRole = Qt::UserRole + 1;
 
@@ -79,10 +102,27 @@ CCoveragePictureView::CCoveragePictureView(QWidget* parent) : QWidget(parent) {
 
 void CCoveragePictureView::SetPage(const CCoveragePage* page) {
     m_page = page;
+    Draw();
+}
+
+void CCoveragePictureView::SetWithPack(bool withPack) {
+    if (withPack != m_withPack) {
+        m_withPack = withPack;
+        Draw();
+    }
+}
+
+void CCoveragePictureView::Draw() {
     m_image = QImage();
-    if (page != nullptr) {
+    if (m_page != nullptr) {
+        const CCoveragePage* page = m_page;
         const int size = CCoveragePage::kSize * kScale;
-        const std::vector<std::uint32_t> pixels = CoveragePicture(*page, kScale);
+        CPreviewPicture preview;
+        if (m_withPack) {
+            preview = ComposePreview(*page);
+        }
+        const std::vector<std::uint32_t> pixels =
+            CoveragePicture(*page, kScale, m_withPack ? &preview : nullptr);
         m_image = QImage(size, size, QImage::Format_RGB32);
         for (int y = 0; y < size; ++y) {
             auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));
@@ -100,7 +140,15 @@ QString CCoveragePictureView::ToolTipAt(const QPoint& pos) const {
     }
     const int x = pos.x() / kScale;
     const int y = pos.y() / kScale;
-    // The picture outlines problems over missing over partly over supplied.
+    // The picture outlines unlike images over problems over missing over partly over supplied.
+    for (auto it = m_page->supplied.rbegin(); it != m_page->supplied.rend(); ++it) {
+        const CBox& box = it->box;
+        if (it->unlike && box.m_x0 <= x && x < box.m_x1 && box.m_y0 <= y && y < box.m_y1) {
+            return FromPathText(m_page->EntryName(box) +
+                                ": looks unlike what it replaces (likeness " +
+                                LikenessText(it->likeness) + "): " + it->path);
+        }
+    }
     for (auto it = m_page->rects.rbegin(); it != m_page->rects.rend(); ++it) {
         const CBox& box = it->box;
         if (!it->problem.empty() && box.m_x0 <= x && x < box.m_x1 && box.m_y0 <= y &&
@@ -186,6 +234,10 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
     m_pTable->header()->setSortIndicator(-1, Qt::AscendingOrder);
     m_pTable->setSortingEnabled(true);
     m_pTable->setMinimumSize(120, 60);
+    m_pWatcher = new QFileSystemWatcher(this);
+    m_pRefreshTimer = new QTimer(this);
+    m_pRefreshTimer->setSingleShot(true);
+    m_pRefreshTimer->setInterval(kRefreshDelayMs);
 
     auto* pProblemsBox = new QWidget;
     m_pProblemsTitle = new QLabel(pProblemsBox);
@@ -217,10 +269,26 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
     m_pPictureScroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_pPictureScroll->setMinimumSize(80, 60);
 
+    // Above the picture, the switch between the page's own pixels and the page with the pack.
+    auto* pPictureBox = new QWidget;
+    m_pOriginal = new QRadioButton(QStringLiteral("Ori&ginal"), pPictureBox);
+    m_pOriginal->setObjectName(QStringLiteral("showOriginal"));
+    m_pOriginal->setChecked(true);
+    m_pWithPack = new QRadioButton(QStringLiteral("&With the pack"), pPictureBox);
+    m_pWithPack->setObjectName(QStringLiteral("showWithPack"));
+    auto* pSwitch = new QHBoxLayout;
+    pSwitch->addWidget(m_pOriginal);
+    pSwitch->addWidget(m_pWithPack);
+    pSwitch->addStretch(1);
+    auto* pPictureLayout = new QVBoxLayout(pPictureBox);
+    pPictureLayout->setContentsMargins(0, 0, 0, 0);
+    pPictureLayout->addLayout(pSwitch);
+    pPictureLayout->addWidget(m_pPictureScroll, 1);
+
     m_pSplit = new QSplitter(Qt::Horizontal, m_pResults);
     m_pSplit->setObjectName(QStringLiteral("resultsSplit"));
     m_pSplit->addWidget(pLeft);
-    m_pSplit->addWidget(m_pPictureScroll);
+    m_pSplit->addWidget(pPictureBox);
     m_pSplit->setStretchFactor(0, 1);
     m_pSplit->setStretchFactor(1, 1);
     m_pSplit->setChildrenCollapsible(false);
@@ -235,6 +303,17 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
 
     connect(m_pTable, &QTreeWidget::currentItemChanged, this, [this] { OnSelectionChanged(); });
     connect(m_pOpenReport, &QPushButton::clicked, this, [this] { OnOpenReport(); });
+    connect(m_pWithPack, &QRadioButton::toggled, this,
+            [this](bool checked) { m_pPicture->SetWithPack(checked); });
+    connect(m_pWatcher, &QFileSystemWatcher::directoryChanged, this,
+            [this](const QString& path) { OnWatchedPathChanged(path, true); });
+    connect(m_pWatcher, &QFileSystemWatcher::fileChanged, this,
+            [this](const QString& path) { OnWatchedPathChanged(path, false); });
+    connect(m_pRefreshTimer, &QTimer::timeout, this, [this] {
+        std::set<std::string> changed;
+        changed.swap(m_changedFolders);
+        OnPackChanged(changed);
+    });
     LoadFields();
 }
 
@@ -255,10 +334,77 @@ void CPropertyPageCoverage::OnCoverage() {
     }
     m_result = std::move(result);
     ShowResult();
+    Watch();
+}
+
+void CPropertyPageCoverage::OnWatchedPathChanged(const QString& path, bool isFolder) {
+    std::string folder = path.toStdString();
+    if (!isFolder) {
+        const std::size_t slash = folder.rfind('/');
+        folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
+    }
+    m_changedFolders.insert(folder);
+    m_pRefreshTimer->start();
+}
+
+void CPropertyPageCoverage::OnPackChanged(const std::set<std::string>& changedFolders) {
+    if (m_result.pages.empty() && m_result.levels.empty()) {
+        return;
+    }
+    // The pages keep their places: the levels are not read again.
+    const CCoveragePage* shown = m_pPicture->Page();
+    const std::size_t index = shown == nullptr
+                                  ? m_result.pages.size()
+                                  : static_cast<std::size_t>(shown - m_result.pages.data());
+    CQuietUi ui;
+    if (RefreshCoverage(m_result, changedFolders, ui) != OperationStatus::Succeeded) {
+        m_pProblemsTitle->setText(
+            QStringLiteral("The pack could not be read again: %1").arg(FromPathText(ui.m_failure)));
+        return;
+    }
+    ShowResult();
+    for (QTreeWidgetItemIterator it(m_pTable); *it != nullptr; ++it) {
+        const QVariant page = (*it)->data(0, kPageRole);
+        if (page.isValid() && page.toULongLong() == index) {
+            m_pTable->setCurrentItem(*it);
+            break;
+        }
+    }
+    Watch();
+}
+
+QStringList CPropertyPageCoverage::WatchedFolders() const {
+    return m_pWatcher->directories();
+}
+
+void CPropertyPageCoverage::Watch() {
+    const QStringList before = m_pWatcher->directories() + m_pWatcher->files();
+    if (!before.isEmpty()) {
+        m_pWatcher->removePaths(before);
+    }
+    QStringList paths;
+    for (const std::string& folder : CoverageFolders(m_result)) {
+        paths.append(QString::fromStdString(folder));
+    }
+    std::set<std::string> files;
+    for (const CCoveragePage& page : m_result.pages) {
+        for (const CPackRect& packRect : page.supplied) {
+            if (files.size() < static_cast<std::size_t>(kMaxWatchedFiles)) {
+                files.insert(packRect.path);
+            }
+        }
+    }
+    for (const std::string& file : files) {
+        paths.append(QString::fromStdString(file));
+    }
+    if (!paths.isEmpty()) {
+        m_pWatcher->addPaths(paths);
+    }
 }
 
 void CPropertyPageCoverage::ClearResult() {
     m_result = CCoverageResult();
+    Watch();
     m_pPicture->SetPage(nullptr);
     m_pTable->clear();
     m_pProblems->clear();

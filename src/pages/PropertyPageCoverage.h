@@ -1,11 +1,14 @@
 // CPropertyPageCoverage: the Coverage page: a pack folder and level files, the Coverage button,
 // and after a run, side by side in a split the person can move, the sortable table of levels and
 // pages with their counts over the list of the pack's problems, and the scrollable picture of
-// the selected page with its rectangles outlined by status or problem; and a button that opens
-// the HTML report.
+// the selected page (its own pixels or with the pack) with its rectangles outlined by status or
+// problem; and a button that opens the HTML report. While a result is shown, changes in the
+// pack's folders update it.
 #pragma once
 
 #include <functional>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -13,17 +16,22 @@
 #include <QWidget>
 
 #include "coverage/Coverage.h"
+#include "coverage/Preview.h"
 #include "pages/PropertyPageBase.h"
 
+class QFileSystemWatcher;
 class QLabel;
+class QRadioButton;
 class QScrollArea;
 class QSplitter;
+class QTimer;
 class QTreeWidget;
 
 namespace ostrake {
 
-// The picture of one page at twice its size; hovering a used rectangle shows its entry name
-// and status, and what is wrong with the file that supplies it.
+// The picture of one page at twice its size, its own pixels or with the pack; hovering a used
+// rectangle shows its entry name and status, and what is wrong with the file that supplies it,
+// hovering an unlike image its likeness and file.
 class CCoveragePictureView : public QWidget {
     Q_OBJECT
 
@@ -31,12 +39,20 @@ public:
     static constexpr int kScale = 2;
 
     explicit CCoveragePictureView(QWidget* parent = nullptr);
-    // Shows page (null: nothing); the page must outlive its showing.
+    // Shows page (null: nothing); the page must outlive its showing, and is set again after it
+    // changed.
     void SetPage(const CCoveragePage* page);
+    const CCoveragePage* Page() const { return m_page; }
+    // Shows the page with the pack (ComposePreview) instead of its own pixels.
+    void SetWithPack(bool withPack);
+    bool WithPack() const { return m_withPack; }
     // "KEY\(x0--x1)(y0--y1): missing" for the rectangle at pos (widget pixels), "" for none;
     // "KEY\(x0--x1)(y0--y1): supplied; Unreadable image: FILE: ..." for one with a problem.
-    // Where rectangles overlap, the one outlined on top names itself.
+    // Where rectangles overlap, the one outlined on top names itself: an unlike image first
+    // ("KEY\(...): looks unlike what it replaces (likeness 0.31): FILE").
     QString ToolTipAt(const QPoint& pos) const;
+    // The picture shown, at twice the page's size.
+    const QImage& Image() const { return m_image; }
     QSize sizeHint() const override;
 
 protected:
@@ -44,7 +60,10 @@ protected:
     bool event(QEvent* event) override;
 
 private:
+    void Draw();
+
     const CCoveragePage* m_page = nullptr;
+    bool m_withPack = false;
     QImage m_image;
 };
 
@@ -73,6 +92,14 @@ public:
     QTreeWidget* Problems() const { return m_pProblems; }
     CCoveragePictureView* Picture() const { return m_pPicture; }
     QSplitter* Split() const { return m_pSplit; }
+    QRadioButton* WithPackButton() const { return m_pWithPack; }
+    QRadioButton* OriginalButton() const { return m_pOriginal; }
+
+    // Works the result out again for the folders that changed (RefreshCoverage) and shows it,
+    // keeping the page selected. The watcher calls it shortly after the last change it saw.
+    void OnPackChanged(const std::set<std::string>& changedFolders);
+    // The folders watched for changes while a result is shown.
+    QStringList WatchedFolders() const;
 
 protected:
     void UpdateDialogControls() override;
@@ -82,6 +109,8 @@ private:
     void ShowResult();
     void ClearResult();
     void OnSelectionChanged();
+    void Watch();
+    void OnWatchedPathChanged(const QString& path, bool isFolder);
 
     QPushButton* m_pCoverage;
     QWidget* m_pResults;
@@ -92,6 +121,11 @@ private:
     QScrollArea* m_pPictureScroll;
     CCoveragePictureView* m_pPicture;
     QPushButton* m_pOpenReport;
+    QRadioButton* m_pOriginal;
+    QRadioButton* m_pWithPack;
+    QFileSystemWatcher* m_pWatcher;
+    QTimer* m_pRefreshTimer;
+    std::set<std::string> m_changedFolders;
     CCoverageResult m_result;
 };
 

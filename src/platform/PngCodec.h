@@ -1,5 +1,5 @@
-// PNG decoding and 8-bit indexed PNG encoding by the system's library: libpng, or the Windows
-// Imaging Component on Windows.
+// PNG decoding and 8-bit indexed and RGB PNG encoding by the system's library: libpng, or the
+// Windows Imaging Component on Windows.
 #pragma once
 
 #include <array>
@@ -34,5 +34,10 @@ bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, CPngPi
 bool EncodeIndexedPng(std::int32_t width, std::int32_t height,
                       const std::array<std::uint32_t, 256>& palette,
                       const std::vector<std::uint8_t>& indices, std::string& bytes);
+
+// The bytes of an 8-bit RGB PNG file of width x height colours (0xRRGGBB, row-major, top row
+// first). False when the encoder fails.
+bool EncodeRgbPng(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& rgb,
+                  std::string& bytes);
 
 }  // namespace ostrake

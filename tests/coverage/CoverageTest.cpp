@@ -499,7 +499,8 @@ TEST(CoverageTest, ReportsAreWrittenRepeatablyAndAgree) {
     const test::CHtmlCheck check = test::CheckHtml(html);
     ASSERT_TRUE(check.wellFormed) << check.error;
     const std::vector<test::CHtmlElement> images = check.Named("img");
-    EXPECT_EQ(images.size(), 4U);
+    // Each page twice: its own pixels and with the pack.
+    EXPECT_EQ(images.size(), 8U);
     for (const test::CHtmlElement& image : images) {
         const std::string src = image.attributes.at("src");
         EXPECT_EQ(src.rfind("coverage_files/", 0), 0U) << src;
@@ -531,7 +532,7 @@ TEST(CoverageTest, ReportsAreWrittenRepeatablyAndAgree) {
         EXPECT_EQ(NumberBefore(summary, " missing"), missing) << summary;
     }
     EXPECT_EQ(levelRows, 1U);
-    // Every used rectangle is outlined over its picture, in the class of its status.
+    // Every used rectangle is outlined over both its pictures, in the class of its status.
     std::map<std::string, int> outlines;
     for (const test::CHtmlElement& span : check.Named("span")) {
         const auto rectClass = span.attributes.find("class");
@@ -540,7 +541,7 @@ TEST(CoverageTest, ReportsAreWrittenRepeatablyAndAgree) {
         }
     }
     EXPECT_EQ(outlines,
-              (std::map<std::string, int>{{"supplied", 8}, {"partly", 4}, {"missing", 4}}));
+              (std::map<std::string, int>{{"supplied", 16}, {"partly", 8}, {"missing", 8}}));
 }
 
 TEST(CoverageTest, HtmlReportGoesWhereItIsAsked) {

@@ -4,12 +4,14 @@
 
 #include <QHeaderView>
 #include <QLabel>
+#include <QRadioButton>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTreeWidget>
 #include <QtTest/QTest>
 
 #include "PagesTestSupport.h"
+#include "coverage/CoverageReport.h"
 #include "pack/MappingFile.h"
 #include "platform/Md5.h"
 #include "support/ImageBuilder.h"
@@ -244,6 +246,61 @@ TEST_F(CoveragePageTest, PackAndLevelsAreCheckedBeforeTheSaveDialog) {
     const std::string& failure = f.dialogs.m_messages[0];
     EXPECT_EQ(failure.substr(failure.size() - (f.dir / "GONE.PHD").size()), f.dir / "GONE.PHD")
         << failure;
+}
+
+// A 24-bit bitmap of one colour.
+std::string PlainBmp(int width, int height, std::uint32_t rgb) {
+    CBmpLayout bmp;
+    bmp.width = width;
+    bmp.height = height;
+    bmp.pixels.assign(static_cast<std::size_t>(width) * height, rgb);
+    return BuildBmp(bmp);
+}
+
+TEST_F(CoveragePageTest, WithThePackShowsItsImagesMarksUnlikeOnesAndFollowsChanges) {
+    CTempDir dir;
+    CLevelBuilder level;  // a black page
+    level.AddTile(1);
+    level.AddObjectTexture(0, 0, 0, 31, 15);
+    level.AddObjectTexture(0, 64, 64, 95, 95);
+    level.WriteTo(dir / "LEVEL1.PHD", false);
+    const std::string key = Key(level, 0);
+    CPackBuilder pack(dir / "pack");
+    // White where black is: saved under the wrong name.
+    pack.AddFile(key + "/(0--32)(0--16).bmp", PlainBmp(64, 32, 0xFFFFFF));
+
+    CFakeDialogs dialogs;
+    dialogs.m_outputAnswer = dir / "coverage.txt";
+    CPropertyPageCoverage page(dialogs);
+    QTest::keyClicks(Child<QLineEdit>(page, "packFolder"), QString::fromStdString(pack.Path()));
+    QTest::keyClicks(Child<QLineEdit>(page, "levelFiles"),
+                     QString::fromStdString(dir / "LEVEL1.PHD"));
+    QTest::mouseClick(Child<QPushButton>(page, "coverage"), Qt::LeftButton);
+    CCoveragePictureView* pPicture = page.Picture();
+    ASSERT_NE(pPicture->Page(), nullptr);
+    const QPoint inside(32, 16);  // inside (0--32)(0--16), away from its outline
+    EXPECT_EQ(pPicture->Image().pixel(inside) & 0xFFFFFFU, 0U);
+    EXPECT_EQ(pPicture->ToolTipAt(inside).toStdString(),
+              key + "\\(0--32)(0--16): looks unlike what it replaces (likeness 0.00): " +
+                  pack / (key + "/(0--32)(0--16).bmp"));
+    // The outline of an unlike image has its own colour.
+    EXPECT_EQ(pPicture->Image().pixel(QPoint(0, 10)) & 0xFFFFFFU, kUnlikeColour);
+
+    page.WithPackButton()->click();
+    EXPECT_TRUE(pPicture->WithPack());
+    EXPECT_EQ(pPicture->Image().pixel(inside) & 0xFFFFFFU, 0xFFFFFFU);
+    EXPECT_TRUE(page.WatchedFolders().contains(QString::fromStdString(pack / key)));
+
+    // The author saves the right image and adds the missing one.
+    pack.AddFile(key + "/(0--32)(0--16).bmp", PlainBmp(64, 32, 0));
+    pack.AddFile(key + "/(64--96)(64--96).bmp", PlainBmp(64, 64, 0));
+    page.OnPackChanged({pack / key});
+    EXPECT_EQ(page.Result().total.supplied, 2);
+    EXPECT_EQ(Child<QLabel>(page, "problemsTitle")->text(), "Problems: none");
+    EXPECT_EQ(page.Table()->topLevelItem(0)->text(3), "2");
+    EXPECT_EQ(page.Table()->topLevelItem(0)->child(0)->text(3), "2");
+    EXPECT_EQ(pPicture->Image().pixel(inside) & 0xFFFFFFU, 0U);
+    EXPECT_EQ(pPicture->ToolTipAt(inside).toStdString(), key + "\\(0--32)(0--16): supplied");
 }
 
 }  // namespace

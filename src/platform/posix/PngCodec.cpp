@@ -118,6 +118,7 @@ void OnPngFlush(png_structp /*png*/) {}
 
 // Encodes the rows into bytes. A libpng error longjmps back here, so nothing in this function
 // may own a resource.
+// colours null: rows of red, green, blue samples; else rows of indices into the 256 colours.
 bool EncodePng(png_structp png, png_infop info, std::int32_t width, std::int32_t height,
                png_colorp colours, png_bytepp rows, std::string* bytes) {
     if (setjmp(png_jmpbuf(png))) {
@@ -125,11 +126,13 @@ bool EncodePng(png_structp png, png_infop info, std::int32_t width, std::int32_t
     }
     png_set_write_fn(png, bytes, OnPngWrite, OnPngFlush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_set_PLTE(png, info, colours, 256);
-    // Filters seldom pay on palette indices and cost a trial of each per row.
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+                 colours != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (colours != nullptr) {
+        png_set_PLTE(png, info, colours, 256);
+        // Filters seldom pay on palette indices and cost a trial of each per row.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
     png_set_rows(png, info, rows);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     return true;
@@ -204,6 +207,28 @@ bool EncodeIndexedPng(std::int32_t width, std::int32_t height,
     structs.info = png_create_info_struct(structs.png);
     return structs.info != nullptr &&
            EncodePng(structs.png, structs.info, width, height, colours.data(), rows.data(), &bytes);
+}
+
+bool EncodeRgbPng(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& rgb,
+                  std::string& bytes) {
+    std::vector<png_byte> samples(rgb.size() * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        samples[3 * i] = static_cast<png_byte>(rgb[i] >> 16);
+        samples[3 * i + 1] = static_cast<png_byte>(rgb[i] >> 8);
+        samples[3 * i + 2] = static_cast<png_byte>(rgb[i]);
+    }
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = samples.data() + y * static_cast<std::size_t>(width) * 3;
+    }
+    CPngWriteStructs structs;
+    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (structs.png == nullptr) {
+        return false;
+    }
+    structs.info = png_create_info_struct(structs.png);
+    return structs.info != nullptr &&
+           EncodePng(structs.png, structs.info, width, height, nullptr, rows.data(), &bytes);
 }
 
 }  // namespace ostrake

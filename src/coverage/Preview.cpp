@@ -1,0 +1,387 @@
+#include "coverage/Preview.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <memory>
+
+#include "image/Image.h"
+
+namespace ostrake {
+namespace {
+
+constexpr int kPageSize = CCoveragePage::kSize;
+// The side of the windows of the structural measure, and their step.
+constexpr int kWindow = 8;
+constexpr int kWindowStep = 4;
+// The stabilising constants of the structural similarity for 8-bit samples. The usual second one,
+// (0.03 x 255)^2, would hide the pattern of the many low-contrast textures of the game (grainy
+// stone): two different patches of one stone would look alike.
+constexpr double kC1 = (0.01 * 255) * (0.01 * 255);
+constexpr double kC2 = kC1;
+// The colour figure is 1 - kColourWeight x the mean distance of the windows' mean colours, so
+// that a colour shift that spoils a texture for the eye weighs as much as a broken structure,
+// while smoothing (which keeps the mean colours of windows) costs nothing.
+constexpr double kColourWeight = 4;
+
+// One axis of a resampling: for every target position, the source positions and their weights.
+struct CTap {
+    int first = 0;
+    std::vector<double> weights;  // of first, first + 1, ...
+};
+
+std::vector<CTap> AxisTaps(int from, int to) {
+    std::vector<CTap> taps(static_cast<std::size_t>(to));
+    for (int t = 0; t < to; ++t) {
+        CTap& tap = taps[static_cast<std::size_t>(t)];
+        if (to >= from) {
+            // Nearest: the source pixel under the target pixel's centre.
+            tap.first = static_cast<int>((2 * static_cast<std::int64_t>(t) + 1) * from / (2 * to));
+            tap.weights = {1.0};
+            continue;
+        }
+        // Area average: the source span [t * from / to, (t + 1) * from / to).
+        const double begin = static_cast<double>(t) * from / to;
+        const double end = static_cast<double>(t + 1) * from / to;
+        tap.first = static_cast<int>(std::floor(begin));
+        const int last = std::min(from - 1, static_cast<int>(std::ceil(end)) - 1);
+        for (int s = tap.first; s <= last; ++s) {
+            const double cover = std::min<double>(s + 1, end) - std::max<double>(s, begin);
+            tap.weights.push_back(cover / (end - begin));
+        }
+    }
+    return taps;
+}
+
+// Four channels of one pixel as sums.
+struct CSample {
+    double c[4] = {0, 0, 0, 0};
+
+    void Add(std::uint32_t argb, double weight) {
+        for (int i = 0; i < 4; ++i) {
+            c[i] += weight * static_cast<double>((argb >> (8 * i)) & 0xFF);
+        }
+    }
+    void Add(const CSample& o, double weight) {
+        for (int i = 0; i < 4; ++i) {
+            c[i] += weight * o.c[i];
+        }
+    }
+    std::uint32_t Argb() const {
+        std::uint32_t value = 0;
+        for (int i = 0; i < 4; ++i) {
+            const long channel = std::lround(std::clamp(c[i], 0.0, 255.0));
+            value |= static_cast<std::uint32_t>(channel) << (8 * i);
+        }
+        return value;
+    }
+};
+
+double Luma(std::uint32_t rgb) {
+    return 0.299 * ((rgb >> 16) & 0xFF) + 0.587 * ((rgb >> 8) & 0xFF) + 0.114 * (rgb & 0xFF);
+}
+
+double ColourDistance(std::uint32_t a, std::uint32_t b) {
+    double sum = 0;
+    for (int shift = 0; shift < 24; shift += 8) {
+        const double d = static_cast<double>((a >> shift) & 0xFF) - ((b >> shift) & 0xFF);
+        sum += d * d;
+    }
+    return std::sqrt(sum) / (255.0 * std::sqrt(3.0));
+}
+
+// Window starts along an axis of length n: every kWindowStep, and the last one at the end.
+std::vector<int> WindowStarts(int n, int window) {
+    std::vector<int> starts;
+    for (int s = 0; s + window < n; s += kWindowStep) {
+        starts.push_back(s);
+    }
+    starts.push_back(n - window);
+    return starts;
+}
+
+// The mean structural similarity of a and b over the worst quarter of the windows, and the mean
+// distance between the windows' mean colours over all of them.
+struct CWindowMeans {
+    double structure = 0;
+    double colourDistance = 0;
+};
+
+CWindowMeans CompareWindows(const std::vector<double>& a, const std::vector<double>& b,
+                            const std::vector<std::uint32_t>& colourA,
+                            const std::vector<std::uint32_t>& colourB, int width, int height) {
+    const int wx = std::min(kWindow, width);
+    const int wy = std::min(kWindow, height);
+    const double n = static_cast<double>(wx) * wy;
+    CWindowMeans means;
+    std::vector<double> scores;
+    int windows = 0;
+    for (const int y0 : WindowStarts(height, wy)) {
+        for (const int x0 : WindowStarts(width, wx)) {
+            double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
+            CSample meanA;
+            CSample meanB;
+            for (int y = y0; y < y0 + wy; ++y) {
+                for (int x = x0; x < x0 + wx; ++x) {
+                    const std::size_t i = static_cast<std::size_t>(y) * width + x;
+                    meanA.Add(colourA[i], 1 / n);
+                    meanB.Add(colourB[i], 1 / n);
+                    sa += a[i];
+                    sb += b[i];
+                    saa += a[i] * a[i];
+                    sbb += b[i] * b[i];
+                    sab += a[i] * b[i];
+                }
+            }
+            const double ma = sa / n;
+            const double mb = sb / n;
+            const double va = std::max(0.0, saa / n - ma * ma);
+            const double vb = std::max(0.0, sbb / n - mb * mb);
+            const double cov = sab / n - ma * mb;
+            scores.push_back(((2 * ma * mb + kC1) * (2 * cov + kC2)) /
+                             ((ma * ma + mb * mb + kC1) * (va + vb + kC2)));
+            means.colourDistance += ColourDistance(meanA.Argb(), meanB.Argb());
+            ++windows;
+        }
+    }
+    // The worst quarter: a picture wrong in one part is wrong, however right the rest.
+    std::sort(scores.begin(), scores.end());
+    const std::size_t worst = (scores.size() + 3) / 4;
+    for (std::size_t i = 0; i < worst; ++i) {
+        means.structure += scores[i];
+    }
+    means.structure /= static_cast<double>(worst);
+    means.colourDistance /= windows;
+    return means;
+}
+
+// The values softened by the kernel 1/4, 1/2, 1/4 along each axis (edges repeated): what a
+// smoothing enlargement, reduced again, makes of them.
+std::vector<double> Softened(const std::vector<double>& values, int width, int height) {
+    std::vector<double> rows(values.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::size_t row = static_cast<std::size_t>(y) * width;
+            rows[row + x] = 0.25 * values[row + std::max(0, x - 1)] + 0.5 * values[row + x] +
+                            0.25 * values[row + std::min(width - 1, x + 1)];
+        }
+    }
+    std::vector<double> soft(values.size());
+    for (int y = 0; y < height; ++y) {
+        const std::size_t above = static_cast<std::size_t>(std::max(0, y - 1)) * width;
+        const std::size_t row = static_cast<std::size_t>(y) * width;
+        const std::size_t below = static_cast<std::size_t>(std::min(height - 1, y + 1)) * width;
+        for (int x = 0; x < width; ++x) {
+            soft[row + x] = 0.25 * rows[above + x] + 0.5 * rows[row + x] + 0.25 * rows[below + x];
+        }
+    }
+    return soft;
+}
+
+bool IsWholeFactor(const CPixels& image, const CBox& box, int& factor) {
+    const std::int64_t w = box.Width();
+    const std::int64_t h = box.Height();
+    if (w <= 0 || h <= 0 || image.width < w || image.width % w != 0 ||
+        static_cast<std::int64_t>(image.height) * w != static_cast<std::int64_t>(image.width) * h) {
+        return false;
+    }
+    factor = static_cast<int>(image.width / w);
+    return true;
+}
+
+}  // namespace
+
+CPixels ReadPixels(CImage& image) {
+    CPixels pixels;
+    pixels.width = image.GetWidth();
+    pixels.height = image.GetHeight();
+    pixels.argb.resize(static_cast<std::size_t>(pixels.width) *
+                       static_cast<std::size_t>(pixels.height));
+    for (int row = 0; row < pixels.height; ++row) {
+        image.GetPixels(0, pixels.height - 1 - row, pixels.width,
+                        pixels.argb.data() + static_cast<std::size_t>(row) * pixels.width);
+    }
+    if (!image.HasAlpha()) {
+        // Bitmaps carry their colour table's fourth byte there, which means nothing.
+        for (std::uint32_t& argb : pixels.argb) {
+            argb |= 0xFF000000U;
+        }
+    }
+    return pixels;
+}
+
+CPixels ResamplePixels(const CPixels& from, int width, int height) {
+    if (from.width == width && from.height == height) {
+        return from;
+    }
+    const std::vector<CTap> xTaps = AxisTaps(from.width, width);
+    const std::vector<CTap> yTaps = AxisTaps(from.height, height);
+    // Rows first into sums, then columns of those.
+    std::vector<CSample> rows(static_cast<std::size_t>(from.height) * width);
+    for (int y = 0; y < from.height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const CTap& tap = xTaps[static_cast<std::size_t>(x)];
+            CSample& out = rows[static_cast<std::size_t>(y) * width + x];
+            for (std::size_t i = 0; i < tap.weights.size(); ++i) {
+                out.Add(from.At(tap.first + static_cast<int>(i), y), tap.weights[i]);
+            }
+        }
+    }
+    CPixels to;
+    to.width = width;
+    to.height = height;
+    to.argb.resize(static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const CTap& tap = yTaps[static_cast<std::size_t>(y)];
+        for (int x = 0; x < width; ++x) {
+            CSample sum;
+            for (std::size_t i = 0; i < tap.weights.size(); ++i) {
+                sum.Add(rows[static_cast<std::size_t>(tap.first + static_cast<int>(i)) * width + x],
+                        tap.weights[i]);
+            }
+            to.argb[static_cast<std::size_t>(y) * width + x] = sum.Argb();
+        }
+    }
+    return to;
+}
+
+double CLikeness::Value() const {
+    // The structural similarity of opposite patterns goes below 0: as unlike as can be.
+    return std::clamp(std::min(structure, colour), 0.0, 1.0);
+}
+
+CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPixels& reduced) {
+    const int x0 = std::clamp(box.m_x0, 0, kPageSize);
+    const int x1 = std::clamp(box.m_x1, 0, kPageSize);
+    const int y0 = std::clamp(box.m_y0, 0, kPageSize);
+    const int y1 = std::clamp(box.m_y1, 0, kPageSize);
+    CLikeness likeness;
+    if (x1 <= x0 || y1 <= y0 || reduced.width != box.Width() || reduced.height != box.Height() ||
+        page.pixels.size() != static_cast<std::size_t>(kPageSize) * kPageSize) {
+        return likeness;
+    }
+    const int width = x1 - x0;
+    const int height = y1 - y0;
+    // The colour of the index the game draws transparent, which the page shows in its place.
+    const std::uint32_t transparent = page.palette[0] & 0xFFFFFF;
+    std::vector<double> own(static_cast<std::size_t>(width) * height);
+    std::vector<double> pack(own.size());
+    std::vector<std::uint32_t> ownColours(own.size());
+    std::vector<std::uint32_t> packColours(own.size());
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const std::uint8_t index =
+                page.pixels[static_cast<std::size_t>(y0 + y) * kPageSize + (x0 + x)];
+            const std::uint32_t ownColour = page.palette[index] & 0xFFFFFF;
+            std::uint32_t packColour = reduced.At(x0 + x - box.m_x0, y0 + y - box.m_y0);
+            if ((packColour >> 24) < 0x80) {
+                packColour = transparent;
+            }
+            const std::size_t i = static_cast<std::size_t>(y) * width + x;
+            own[i] = Luma(ownColour);
+            pack[i] = Luma(packColour);
+            ownColours[i] = ownColour;
+            packColours[i] = packColour & 0xFFFFFF;
+        }
+    }
+    const CWindowMeans means = CompareWindows(own, pack, ownColours, packColours, width, height);
+    // An image enlarged with a smoothing filter comes back softened: it is as like the page as
+    // it is like the page softened.
+    const CWindowMeans soft =
+        CompareWindows(Softened(own, width, height), pack, ownColours, packColours, width, height);
+    likeness.structure = std::max(means.structure, soft.structure);
+    likeness.colour = std::max(0.0, 1 - kColourWeight * means.colourDistance);
+    return likeness;
+}
+
+std::string LikenessText(double likeness) {
+    char text[16];
+    std::snprintf(text, sizeof text, "%.2f", std::clamp(likeness, -1.0, 1.0));
+    return text;
+}
+
+CPreviewPicture ComposePreview(const CCoveragePage& page) {
+    // The first readable pack rectangle containing each supplied rectangle, and its pixels.
+    std::map<std::size_t, CPixels> images;
+    std::map<std::size_t, bool> unreadable;
+    std::vector<std::pair<const CUsedRect*, std::size_t>> draws;
+    for (const CUsedRect& rect : page.rects) {
+        if (rect.status != CoverageStatus::Supplied) {
+            continue;
+        }
+        for (std::size_t i = 0; i < page.supplied.size(); ++i) {
+            const CPackRect& packRect = page.supplied[i];
+            if (!rect.box.IsInside(packRect.box) || unreadable[i]) {
+                continue;
+            }
+            if (images.count(i) == 0) {
+                const std::unique_ptr<CImage> image = ReadImage(packRect.path);
+                if (!image) {
+                    unreadable[i] = true;
+                    continue;
+                }
+                images[i] = ReadPixels(*image);
+            }
+            draws.emplace_back(&rect, i);
+            break;
+        }
+    }
+
+    std::map<int, int> factors;
+    for (const auto& [i, pixels] : images) {
+        int factor = 0;
+        if (IsWholeFactor(pixels, page.supplied[i].box, factor)) {
+            ++factors[factor];
+        }
+    }
+    CPreviewPicture picture;
+    int most = 0;
+    for (const auto& [factor, count] : factors) {
+        if (count >= most) {
+            most = count;
+            picture.factor = factor;
+        }
+    }
+    const int f = picture.factor;
+    picture.size = kPageSize * f;
+    const std::size_t size = static_cast<std::size_t>(picture.size);
+    picture.rgb.resize(size * size);
+    for (std::size_t y = 0; y < size; ++y) {
+        for (std::size_t x = 0; x < size; ++x) {
+            const std::size_t source = (y / f) * kPageSize + x / f;
+            const std::uint8_t index = source < page.pixels.size() ? page.pixels[source] : 0;
+            picture.rgb[y * size + x] = page.palette[index] & 0xFFFFFF;
+        }
+    }
+
+    std::map<std::size_t, CPixels> scaled;
+    for (const auto& [rect, i] : draws) {
+        const CBox& packBox = page.supplied[i].box;
+        auto it = scaled.find(i);
+        if (it == scaled.end()) {
+            it = scaled
+                     .emplace(i, ResamplePixels(images[i], static_cast<int>(packBox.Width()) * f,
+                                                static_cast<int>(packBox.Height()) * f))
+                     .first;
+        }
+        const CPixels& image = it->second;
+        const int x0 = std::max(0, rect->box.m_x0) * f;
+        const int x1 = std::min(kPageSize, rect->box.m_x1) * f;
+        const int y0 = std::max(0, rect->box.m_y0) * f;
+        const int y1 = std::min(kPageSize, rect->box.m_y1) * f;
+        for (int y = y0; y < y1; ++y) {
+            for (int x = x0; x < x1; ++x) {
+                const std::uint32_t argb = image.At(x - packBox.m_x0 * f, y - packBox.m_y0 * f);
+                // A pixel the image leaves transparent shows what the game draws there: nothing
+                // of the image, so the page's own colour stands for it.
+                if ((argb >> 24) >= 0x80) {
+                    picture.rgb[static_cast<std::size_t>(y) * size + x] = argb & 0xFFFFFF;
+                }
+            }
+        }
+    }
+    return picture;
+}
+
+}  // namespace ostrake

@@ -1,0 +1,69 @@
+// The page as the game shows it with a pack (its own pixels enlarged, the pack's images over the
+// rectangles they supply), and how far a pack image looks like the pixels it replaces.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "box/Box.h"
+#include "coverage/Coverage.h"
+
+namespace ostrake {
+
+class CImage;
+
+// ARGB pixels of a picture, top row first.
+struct CPixels {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> argb;
+
+    std::uint32_t At(int x, int y) const {
+        return argb[static_cast<std::size_t>(y) * static_cast<std::size_t>(width) +
+                    static_cast<std::size_t>(x)];
+    }
+};
+
+// Every pixel of image, its bottom row (y = 0) last.
+CPixels ReadPixels(CImage& image);
+
+// from at width x height (both at least 1), each axis on its own: the area average where it
+// shrinks, the nearest pixel where it grows, a copy where it keeps its size.
+CPixels ResamplePixels(const CPixels& from, int width, int height);
+
+// How far a pack image, reduced to its rectangle's size, looks like the page's own pixels there;
+// each figure from 0 (nothing alike) to 1 (the same).
+struct CLikeness {
+    double structure = 1;  // structural similarity of the luminance: the worst 8x8 windows'
+    double colour = 1;     // 1 - 4 x the mean distance of the windows' mean colours (at least 0)
+    // The smaller of the two, at least 0: see docs/formats.md.
+    double Value() const;
+};
+
+// Below this likeness an image "looks unlike what it replaces".
+constexpr double kUnlikeThreshold = 0.45;
+
+// Compares reduced (box's size) with the page's pixels in box; only the part of box on the
+// page counts. Pixels the image leaves transparent (alpha below one half) count as the colour
+// of palette index 0, which the game draws transparent.
+CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPixels& reduced);
+
+// "0.31": a likeness figure in reports.
+std::string LikenessText(double likeness);
+
+// The page with the pack, factor times its size, 0xRRGGBB top row first.
+struct CPreviewPicture {
+    int factor = 1;
+    int size = CCoveragePage::kSize;
+    std::vector<std::uint32_t> rgb;
+};
+
+// The page's own pixels enlarged without smoothing to the pack's factor for it (the whole
+// factor most of its supplied images have, the larger on a tie; 1 when none has one), and
+// over every supplied rectangle the pack image of the first pack rectangle that contains it,
+// scaled with ResamplePixels. Partly supplied and missing rectangles keep the page's pixels.
+// Images are read through ReadImage; one that cannot be read leaves the page's pixels.
+CPreviewPicture ComposePreview(const CCoveragePage& page);
+
+}  // namespace ostrake

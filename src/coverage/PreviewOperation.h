@@ -1,0 +1,20 @@
+// The Preview operation: every page the given levels use, as the game shows it with a texture
+// pack, written as one PNG picture per page.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/UserInteraction.h"
+
+namespace ostrake {
+
+// Prompts for the output folder ("preview"), works out the coverage (see ComputeCoverage), and
+// writes into the folder (made when missing) one picture per used page, KEY.png, at the pack's
+// scale for the page (ComposePreview); an existing picture of that name is replaced. Shows
+// "Preview written: N pages to FOLDER" as its result, with the unlike images counted. Cancelled
+// when the prompt is cancelled (nothing shown) or the run is; Failed after a failure message.
+OperationStatus RunPreview(const std::string& packFolder,
+                           const std::vector<std::string>& levelFiles, CUserInteraction& ui);
+
+}  // namespace ostrake

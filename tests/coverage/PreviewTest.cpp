@@ -1,0 +1,340 @@
+#include "coverage/Preview.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "coverage/Coverage.h"
+#include "pack/MappingFile.h"
+#include "platform/Md5.h"
+#include "support/ImageBuilder.h"
+#include "support/LevelBuilder.h"
+#include "support/PackBuilder.h"
+#include "support/RecordingUi.h"
+#include "support/TestFiles.h"
+
+namespace ostrake {
+namespace {
+
+using test::CLevelBuilder;
+using test::CPackBuilder;
+using test::CRecordingUi;
+using test::CTempDir;
+
+constexpr int kPage = CCoveragePage::kSize;
+
+// A page of two halves: on the left a smooth texture (slow waves), on the right diagonal stripes
+// two pixels wide, whose every pixel matters. Index 0, which the game draws transparent, is never
+// used; the palette runs smoothly from dark red to light green.
+CLevelBuilder TexturedLevel() {
+    CLevelBuilder level;
+    level.AddTile();
+    std::vector<std::uint8_t>& tile = level.m_tiles[0];
+    for (int y = 0; y < kPage; ++y) {
+        for (int x = 0; x < kPage; ++x) {
+            int index = 0;
+            if (x < kPage / 2) {
+                index = 128 + static_cast<int>(std::lround(100 * std::sin(x / 9.0) *
+                                                           std::cos(y / 7.0 + x / 23.0)));
+            } else {
+                index = ((x + 2 * y) / 2) % 2 == 0 ? 40 : 200 + (y % 32);
+            }
+            tile[static_cast<std::size_t>(y) * kPage + x] = static_cast<std::uint8_t>(index);
+        }
+    }
+    for (int i = 0; i < 256; ++i) {
+        level.m_palette[static_cast<std::size_t>(i)] = {static_cast<std::uint8_t>(i / 4),
+                                                        static_cast<std::uint8_t>(63 - i / 4), 20};
+    }
+    return level;
+}
+
+std::string PageKey(const CLevelBuilder& level) {
+    const std::vector<std::uint8_t>& pixels = level.m_tiles[0];
+    return CMappingFile::KeyFromDigest(ComputeMd5(pixels.data(), pixels.size()));
+}
+
+// A texture area whose rectangle is box.
+void Use(CLevelBuilder& level, const CBox& box) {
+    level.AddObjectTexture(0, box.m_x0, box.m_y0, box.m_x1 - 1, box.m_y1 - 1);
+}
+
+// The page's pixels in box as ARGB, opaque.
+CPixels Crop(const CCoveragePage& page, const CBox& box) {
+    CPixels pixels;
+    pixels.width = static_cast<int>(box.Width());
+    pixels.height = static_cast<int>(box.Height());
+    for (int y = box.m_y0; y < box.m_y1; ++y) {
+        for (int x = box.m_x0; x < box.m_x1; ++x) {
+            pixels.argb.push_back(
+                0xFF000000U | page.palette[page.pixels[static_cast<std::size_t>(y) * kPage + x]]);
+        }
+    }
+    return pixels;
+}
+
+// Every pixel repeated factor times along both axes.
+CPixels Enlarge(const CPixels& from, int factor) {
+    return ResamplePixels(from, from.width * factor, from.height * factor);
+}
+
+// A smooth enlargement: each target pixel mixes the four nearest source pixels by distance.
+CPixels EnlargeBilinear(const CPixels& from, int factor) {
+    CPixels to;
+    to.width = from.width * factor;
+    to.height = from.height * factor;
+    for (int y = 0; y < to.height; ++y) {
+        for (int x = 0; x < to.width; ++x) {
+            const double sx = std::clamp((x + 0.5) / factor - 0.5, 0.0, from.width - 1.0);
+            const double sy = std::clamp((y + 0.5) / factor - 0.5, 0.0, from.height - 1.0);
+            const int x0 = static_cast<int>(sx);
+            const int y0 = static_cast<int>(sy);
+            const int x1 = std::min(x0 + 1, from.width - 1);
+            const int y1 = std::min(y0 + 1, from.height - 1);
+            const double fx = sx - x0;
+            const double fy = sy - y0;
+            std::uint32_t argb = 0xFF000000U;
+            for (int shift = 0; shift < 24; shift += 8) {
+                auto c = [&](int px, int py) { return (from.At(px, py) >> shift) & 0xFF; };
+                const double v = (1 - fy) * ((1 - fx) * c(x0, y0) + fx * c(x1, y0)) +
+                                 fy * ((1 - fx) * c(x0, y1) + fx * c(x1, y1));
+                argb |= static_cast<std::uint32_t>(std::lround(v)) << shift;
+            }
+            to.argb.push_back(argb);
+        }
+    }
+    return to;
+}
+
+CPixels Mirrored(const CPixels& from) {
+    CPixels to = from;
+    for (int y = 0; y < from.height; ++y) {
+        for (int x = 0; x < from.width; ++x) {
+            to.argb[static_cast<std::size_t>(y) * from.width + x] = from.At(from.width - 1 - x, y);
+        }
+    }
+    return to;
+}
+
+// Content moved one pixel to the right (the first column repeated).
+CPixels Shifted(const CPixels& from) {
+    CPixels to = from;
+    for (int y = 0; y < from.height; ++y) {
+        for (int x = 0; x < from.width; ++x) {
+            to.argb[static_cast<std::size_t>(y) * from.width + x] = from.At(std::max(0, x - 1), y);
+        }
+    }
+    return to;
+}
+
+// A 24-bit bitmap of the pixels (stored bottom row first).
+std::string Bmp(const CPixels& pixels) {
+    test::CBmpLayout layout;
+    layout.width = pixels.width;
+    layout.height = pixels.height;
+    for (int row = pixels.height - 1; row >= 0; --row) {
+        for (int x = 0; x < pixels.width; ++x) {
+            layout.pixels.push_back(pixels.At(x, row) & 0xFFFFFF);
+        }
+    }
+    return test::BuildBmp(layout);
+}
+
+std::string FileName(const CBox& box) {
+    return box.Text() + ".bmp";
+}
+
+struct CPreviewFixture {
+    CTempDir dir;
+    CLevelBuilder level = TexturedLevel();
+    std::string key = PageKey(level);
+    std::string levelPath = dir / "LEVEL1.PHD";
+    CCoveragePage page;  // as an empty pack leaves it
+
+    explicit CPreviewFixture(const std::vector<CBox>& used) {
+        for (const CBox& box : used) {
+            Use(level, box);
+        }
+        level.WriteTo(levelPath, false);
+        CPackBuilder empty(dir / "empty");
+        CRecordingUi ui;
+        CCoverageResult result;
+        EXPECT_EQ(ComputeCoverage(empty.Path(), {levelPath}, ui, result),
+                  OperationStatus::Succeeded);
+        page = result.pages.at(0);
+    }
+
+    CCoverageResult Run(const std::string& pack) {
+        CRecordingUi ui;
+        CCoverageResult result;
+        EXPECT_EQ(ComputeCoverage(pack, {levelPath}, ui, result), OperationStatus::Succeeded);
+        return result;
+    }
+};
+
+const CPackRect* FindPackRect(const CCoveragePage& page, const CBox& box) {
+    for (const CPackRect& rect : page.supplied) {
+        if (rect.box == box) {
+            return &rect;
+        }
+    }
+    return nullptr;
+}
+
+std::vector<std::string> UnlikeFiles(const CCoverageResult& result) {
+    std::vector<std::string> files;
+    for (const CCoverageProblem& problem : result.problems) {
+        if (problem.kind == ProblemKind::Unlike) {
+            files.push_back(problem.file);
+        }
+    }
+    return files;
+}
+
+const CBox kSmooth(8, 72, 16, 48);      // 64x32 of the waves
+const CBox kSmooth2(40, 104, 80, 112);  // 64x32 of the waves elsewhere
+const CBox kStripes(136, 200, 16, 48);  // 64x32 of the stripes
+// The stripes there run the other way round.
+const CBox kStripes2(162, 226, 96, 128);
+const CBox kSquare(16, 48, 160, 192);  // 32x32 of the waves
+
+TEST(PreviewTest, ExactEnlargementsGiveThePageEnlarged) {
+    CPreviewFixture f({kSmooth, kStripes, kSquare});
+    CPackBuilder pack(f.dir / "pack");
+    for (const CBox& box : {kSmooth, kStripes, kSquare}) {
+        pack.AddFile(f.key + "/" + FileName(box), Bmp(Enlarge(Crop(f.page, box), 3)));
+    }
+    const CCoverageResult result = f.Run(pack.Path());
+    ASSERT_EQ(result.pages.size(), 1U);
+    EXPECT_TRUE(UnlikeFiles(result).empty());
+    for (const CPackRect& rect : result.pages[0].supplied) {
+        EXPECT_NEAR(rect.likeness, 1.0, 1e-9) << rect.box.Text();
+    }
+
+    const CPreviewPicture picture = ComposePreview(result.pages[0]);
+    EXPECT_EQ(picture.factor, 3);
+    ASSERT_EQ(picture.size, 3 * kPage);
+    const CPixels whole = Enlarge(Crop(f.page, CBox(0, kPage, 0, kPage)), 3);
+    for (std::size_t i = 0; i < picture.rgb.size(); ++i) {
+        ASSERT_EQ(picture.rgb[i], whole.argb[i] & 0xFFFFFF) << "pixel " << i;
+    }
+}
+
+TEST(PreviewTest, ImagesThatDoNotLookLikeWhatTheyReplaceAreFlagged) {
+    static const struct {
+        const char* name;
+        CBox box;
+        std::function<CPixels(const CCoveragePage&)> image;
+    } cases[] = {
+        {"shifted by a pixel", kStripes,
+         [](const CCoveragePage& page) { return Enlarge(Shifted(Crop(page, kStripes)), 2); }},
+        {"mirrored", kStripes,
+         [](const CCoveragePage& page) { return Enlarge(Mirrored(Crop(page, kStripes)), 2); }},
+        {"mirrored waves", kSquare,
+         [](const CCoveragePage& page) { return Enlarge(Mirrored(Crop(page, kSquare)), 2); }},
+        {"the smooth one's image", kStripes,
+         [](const CCoveragePage& page) { return Enlarge(Crop(page, kSmooth), 2); }},
+        {"the stripes' image", kSmooth,
+         [](const CCoveragePage& page) { return Enlarge(Crop(page, kStripes), 2); }},
+        {"waves from elsewhere", kSmooth,
+         [](const CCoveragePage& page) { return Enlarge(Crop(page, kSmooth2), 2); }},
+        {"stripes from elsewhere", kStripes,
+         [](const CCoveragePage& page) { return Enlarge(Crop(page, kStripes2), 2); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPreviewFixture f({c.box});
+        CPackBuilder pack(f.dir / "pack");
+        const std::string file = pack.AddFile(f.key + "/" + FileName(c.box), Bmp(c.image(f.page)));
+        const CCoverageResult result = f.Run(pack.Path());
+        EXPECT_EQ(UnlikeFiles(result), std::vector<std::string>{file});
+        const CPackRect* rect = FindPackRect(result.pages.at(0), c.box);
+        ASSERT_NE(rect, nullptr);
+        EXPECT_TRUE(rect->unlike);
+        EXPECT_LT(rect->likeness, kUnlikeThreshold);
+    }
+}
+
+TEST(PreviewTest, SmoothUpscalesAreNotFlagged) {
+    static const struct {
+        const char* name;
+        int factor;
+        bool smooth;
+    } cases[] = {
+        {"2x smooth", 2, true},
+        {"4x smooth", 4, true},
+        {"4x sharp", 4, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPreviewFixture f({kSmooth, kSquare, kStripes});
+        CPackBuilder pack(f.dir / "pack");
+        for (const CBox& box : {kSmooth, kSquare, kStripes}) {
+            const CPixels own = Crop(f.page, box);
+            pack.AddFile(f.key + "/" + FileName(box),
+                         Bmp(c.smooth ? EnlargeBilinear(own, c.factor) : Enlarge(own, c.factor)));
+        }
+        const CCoverageResult result = f.Run(pack.Path());
+        EXPECT_TRUE(UnlikeFiles(result).empty());
+        for (const CPackRect& rect : result.pages.at(0).supplied) {
+            // Smoothing blurs the stripes, two pixels wide, more than the waves.
+            EXPECT_GT(rect.likeness, rect.box == kStripes ? 0.6 : 0.9) << rect.box.Text();
+        }
+    }
+}
+
+TEST(PreviewTest, PackImagesComeThroughEquivalenceLoansAndOnlyOverSuppliedRectangles) {
+    // The page uses kSmooth (a 4x image lent by another page through an equivalence group),
+    // kSquare (a 2x image: the tie of factors goes to the larger) and kStripes (partly supplied,
+    // so kept as it is).
+    CPreviewFixture f({kSmooth, kSquare, kStripes});
+    CPackBuilder pack(f.dir / "pack");
+    const std::string lender = std::string(32, 'A');
+    pack.AddFile(lender + "/" + FileName(kSmooth), Bmp(Enlarge(Crop(f.page, kSmooth), 4)));
+    pack.AddEquiv("equiv.txt", {{lender + "\\" + kSmooth.Text(), f.key + "\\" + kSmooth.Text()}});
+    pack.AddFile(f.key + "/" + FileName(kSquare), Bmp(Enlarge(Crop(f.page, kSquare), 2)));
+    const CBox half(kStripes.m_x0, kStripes.m_x0 + 32, kStripes.m_y0, kStripes.m_y1);
+    CPixels white;
+    white.width = 32 * 4;
+    white.height = 32 * 4;
+    white.argb.assign(static_cast<std::size_t>(white.width) * white.height, 0xFFFFFFFFU);
+    pack.AddFile(f.key + "/" + FileName(half), Bmp(white));
+    const CCoverageResult result = f.Run(pack.Path());
+    const CPreviewPicture picture = ComposePreview(result.pages.at(0));
+    EXPECT_EQ(picture.factor, 4);
+    const CPixels whole = Enlarge(Crop(f.page, CBox(0, kPage, 0, kPage)), 4);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < picture.rgb.size(); ++i) {
+        differing += picture.rgb[i] != (whole.argb[i] & 0xFFFFFF) ? 1 : 0;
+    }
+    // The loan and the 2x image show the page's pixels again; the white half is not drawn.
+    EXPECT_EQ(differing, 0U);
+    ASSERT_NE(FindPackRect(result.pages[0], kSmooth), nullptr);
+    EXPECT_NE(FindPackRect(result.pages[0], kSmooth)->path.find(lender), std::string::npos);
+    // The white half looks unlike what it replaces, drawn or not.
+    EXPECT_EQ(UnlikeFiles(result).size(), 1U);
+}
+
+TEST(PreviewTest, ResamplingAveragesAreasAndRepeatsPixels) {
+    CPixels two;
+    two.width = 2;
+    two.height = 1;
+    two.argb = {0xFF000000U, 0xFF0000FFU};
+    EXPECT_EQ(ResamplePixels(two, 1, 1).argb, std::vector<std::uint32_t>{0xFF000080U});
+    EXPECT_EQ(ResamplePixels(two, 4, 1).argb,
+              (std::vector<std::uint32_t>{0xFF000000U, 0xFF000000U, 0xFF0000FFU, 0xFF0000FFU}));
+    CPixels three;
+    three.width = 3;
+    three.height = 1;
+    three.argb = {0xFF000000U, 0xFF000090U, 0xFF0000F0U};
+    // Two targets of 1.5 source pixels each.
+    EXPECT_EQ(ResamplePixels(three, 2, 1).argb,
+              (std::vector<std::uint32_t>{0xFF000030U, 0xFF0000D0U}));
+}
+
+}  // namespace
+}  // namespace ostrake
