@@ -327,9 +327,12 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
                 "\"></span>" + CoverageStatusName(status) + "</span>";
     }
     html +=
+        "<span class=\"item\"><span class=\"swatch\" style=\"border-color: " + Hex(kUnlikeColour) +
+        "\"></span>unlike</span>";
+    html +=
         "</p>\n<p>Supplied: a rectangle of the pack equals or contains it. Partly: pack "
         "rectangles overlap it, none contains it. Missing: no pack rectangle overlaps it. "
-        "A dashed outline marks a pack image that looks unlike what it replaces. "
+        "Unlike: the pack's image looks unlike what it replaces. "
         "Hover a rectangle of a picture for its entry name.</p>\n";
 
     html += "<h2>Pages</h2>\n";

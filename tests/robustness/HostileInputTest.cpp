@@ -206,7 +206,10 @@ TEST(HostileInputTest, ABitmapWhoseRowsRunPastItsEndIsUnreadable) {
             << c.name;
         std::vector<ProblemKind> kinds;
         for (const CCoverageProblem& problem : result.problems) {
-            kinds.push_back(problem.kind);
+            // The dark blue bitmap also looks unlike the black page, which is not the point here.
+            if (problem.kind != ProblemKind::Unlike) {
+                kinds.push_back(problem.kind);
+            }
         }
         EXPECT_EQ(kinds, c.readable ? std::vector<ProblemKind>{}
                                     : std::vector<ProblemKind>{ProblemKind::UnreadableImage})
