@@ -177,7 +177,8 @@ TEST_F(CoveragePageTest, ResultsLieInAMovableSplitWithTheirOwnScrolling) {
     ASSERT_NE(pSplit, nullptr);
     EXPECT_EQ(pSplit->orientation(), Qt::Horizontal);
     EXPECT_EQ(pSplit->count(), 2);
-    auto* pScroll = qobject_cast<QScrollArea*>(pSplit->widget(1));
+    // The picture scrolls below the switch between "Original" and "With the pack".
+    auto* pScroll = pSplit->widget(1)->findChild<QScrollArea*>(QStringLiteral("pictureScroll"));
     ASSERT_NE(pScroll, nullptr);
     EXPECT_EQ(pScroll->widget(), page.Picture());
     // The results ask for little room of their own: the window can be made small again.
