@@ -253,4 +253,49 @@ bool EncodeIndexedPng(std::int32_t width, std::int32_t height,
     return true;
 }
 
+bool EncodeRgbPng(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& rgb,
+                  std::string& bytes) {
+    const CComScope com;
+    CComPtr<IWICImagingFactory> factory;
+    CComPtr<IStream> stream;
+    CComPtr<IWICBitmapEncoder> encoder;
+    CComPtr<IWICBitmapFrameEncode> frame;
+    CComPtr<IPropertyBag2> options;
+    std::vector<BYTE> samples(rgb.size() * 3);
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        samples[3 * i] = static_cast<BYTE>(rgb[i]);
+        samples[3 * i + 1] = static_cast<BYTE>(rgb[i] >> 8);
+        samples[3 * i + 2] = static_cast<BYTE>(rgb[i] >> 16);
+    }
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    const UINT stride = static_cast<UINT>(width) * 3;
+    if (!CreateFactory(factory) || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) ||
+        FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out())) ||
+        FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
+        FAILED(encoder->CreateNewFrame(frame.Out(), options.Out())) ||
+        FAILED(frame->Initialize(options.Get())) ||
+        FAILED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) ||
+        FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR ||
+        FAILED(frame->WritePixels(static_cast<UINT>(height), stride,
+                                  static_cast<UINT>(samples.size()), samples.data())) ||
+        FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
+        return false;
+    }
+    HGLOBAL memory = nullptr;
+    if (FAILED(GetHGlobalFromStream(stream.Get(), &memory))) {
+        return false;
+    }
+    STATSTG status{};
+    if (FAILED(stream->Stat(&status, STATFLAG_NONAME))) {
+        return false;
+    }
+    const void* data = GlobalLock(memory);
+    if (data == nullptr) {
+        return false;
+    }
+    bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(status.cbSize.QuadPart));
+    GlobalUnlock(memory);
+    return true;
+}
+
 }  // namespace ostrake
