@@ -107,6 +107,25 @@ int Channels(const CPngHeader& header) {
     }
 }
 
+// Copies what an encoder wrote into a memory stream out to bytes.
+bool StreamBytes(IStream* stream, std::string& bytes) {
+    HGLOBAL memory = nullptr;
+    if (FAILED(GetHGlobalFromStream(stream, &memory))) {
+        return false;
+    }
+    STATSTG status{};
+    if (FAILED(stream->Stat(&status, STATFLAG_NONAME))) {
+        return false;
+    }
+    const void* data = GlobalLock(memory);
+    if (data == nullptr) {
+        return false;
+    }
+    bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(status.cbSize.QuadPart));
+    GlobalUnlock(memory);
+    return true;
+}
+
 }  // namespace
 
 bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, CPngPixels& pixels) {
@@ -236,21 +255,7 @@ bool EncodeIndexedPng(std::int32_t width, std::int32_t height,
         FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
         return false;
     }
-    HGLOBAL memory = nullptr;
-    if (FAILED(GetHGlobalFromStream(stream.Get(), &memory))) {
-        return false;
-    }
-    STATSTG status{};
-    if (FAILED(stream->Stat(&status, STATFLAG_NONAME))) {
-        return false;
-    }
-    const void* data = GlobalLock(memory);
-    if (data == nullptr) {
-        return false;
-    }
-    bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(status.cbSize.QuadPart));
-    GlobalUnlock(memory);
-    return true;
+    return StreamBytes(stream.Get(), bytes);
 }
 
 bool EncodeRgbPng(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& rgb,
@@ -281,21 +286,7 @@ bool EncodeRgbPng(std::int32_t width, std::int32_t height, const std::vector<std
         FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
         return false;
     }
-    HGLOBAL memory = nullptr;
-    if (FAILED(GetHGlobalFromStream(stream.Get(), &memory))) {
-        return false;
-    }
-    STATSTG status{};
-    if (FAILED(stream->Stat(&status, STATFLAG_NONAME))) {
-        return false;
-    }
-    const void* data = GlobalLock(memory);
-    if (data == nullptr) {
-        return false;
-    }
-    bytes.assign(static_cast<const char*>(data), static_cast<std::size_t>(status.cbSize.QuadPart));
-    GlobalUnlock(memory);
-    return true;
+    return StreamBytes(stream.Get(), bytes);
 }
 
 }  // namespace ostrake
