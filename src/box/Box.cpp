@@ -126,9 +126,12 @@ std::string CBox::Text() const {
 }
 
 bool ParseBoxName(std::string_view name, CBox& box) {
-    // A line end in a name would split the line that lists or groups it.
-    if (name.find_first_of("\r\n") != std::string_view::npos) {
-        return false;
+    // A line end in a name would split the line that lists or groups it. One pass over the name:
+    // a search for either of two characters looks each one up in the pair.
+    for (const char c : name) {
+        if (c == '\r' || c == '\n') {
+            return false;
+        }
     }
     std::size_t pos = 0;
     std::int32_t v[4];

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <numeric>
 #include <vector>
 
 #include "pack/MappingFile.h"
@@ -26,6 +27,7 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
 
     std::size_t repeats = 0;
     std::vector<std::string> keys;
+    std::vector<std::size_t> order;
     try {
         mapping.ReadFolder(texturesFolder);
         keys = mapping.GetPageKeys();
@@ -34,25 +36,30 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
             if (ui.IsCancelled()) {
                 return log.Cancel();
             }
-            // By rectangle, each rectangle's files in the order found.
-            std::vector<CTexEntry> entries = mapping.FindTextures(keys[i]);
-            std::stable_sort(entries.begin(), entries.end(),
-                             [](const CTexEntry& a, const CTexEntry& b) { return a.box < b.box; });
-            for (std::size_t first = 0, end = 0; first < entries.size(); first = end) {
+            // By rectangle, each rectangle's files in the order found (their numbers sorted,
+            // which moves less than the entries).
+            const std::vector<CTexEntry> entries = mapping.FindTextures(keys[i]);
+            order.resize(entries.size());
+            std::iota(order.begin(), order.end(), std::size_t{0});
+            std::stable_sort(order.begin(), order.end(), [&entries](std::size_t a, std::size_t b) {
+                return entries[a].box < entries[b].box;
+            });
+            for (std::size_t first = 0, end = 0; first < order.size(); first = end) {
+                const CBox& box = entries[order[first]].box;
                 end = first + 1;
-                while (end < entries.size() && !(entries[first].box < entries[end].box)) {
+                while (end < order.size() && !(box < entries[order[end]].box)) {
                     ++end;
                 }
                 for (std::size_t e = first; e < end; ++e) {
-                    log.NotePackFile(entries[e].path);
+                    log.NotePackFile(entries[order[e]].path);
                 }
                 if (end - first < 2) {
                     continue;
                 }
                 ++repeats;
-                std::string text = "\n" + keys[i] + "\\" + entries[first].box.Text() + "\n";
+                std::string text = "\n" + keys[i] + "\\" + box.Text() + "\n";
                 for (std::size_t e = first; e < end; ++e) {
-                    text += OneLine("    -> " + entries[e].path) + "\n";
+                    text += OneLine("    -> " + entries[order[e]].path) + "\n";
                 }
                 log.Write(text);
             }

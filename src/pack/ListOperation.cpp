@@ -1,6 +1,7 @@
 #include "pack/ListOperation.h"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -41,6 +42,51 @@ private:
     CPackLog& m_log;
 };
 
+// True when the lines of the pages, each page's sorted, follow each other in the order of the
+// keys, which are sorted: a line is its key followed by "(", so this holds unless a key is
+// another followed by "(" or a character below it.
+bool PagesInLineOrder(const std::vector<std::string>& keys) {
+    for (std::size_t i = 1; i < keys.size(); ++i) {
+        const std::string& before = keys[i - 1];
+        const std::string& key = keys[i];
+        if (key.size() > before.size() && StartsWith(key, before) &&
+            static_cast<unsigned char>(key[before.size()]) <= static_cast<unsigned char>('(')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The log's lines, written a block at a time: the whole text would double the memory the lines
+// take.
+class CLinesOut {
+public:
+    explicit CLinesOut(CPackLog& log) : m_log(log) {}
+    void Add(const std::string& line) {
+        m_text += line;
+        m_text += '\n';
+        ++m_count;
+        if (m_text.size() >= 64 * 1024) {
+            Flush();
+        }
+    }
+    void Flush() {
+        m_log.Write(m_text);
+        m_text.clear();
+    }
+    std::size_t Count() const { return m_count; }
+
+private:
+    CPackLog& m_log;
+    std::string m_text;
+    std::size_t m_count = 0;
+};
+
+void SortUnique(std::vector<std::string>& lines) {
+    std::sort(lines.begin(), lines.end());
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+}
+
 }  // namespace
 
 OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui) {
@@ -53,17 +99,24 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
         return log.OpenFailure();
     }
     CListedMappingFile mapping(log);
-    std::vector<std::string> lines;  // sorted and made unique once complete
+    log.Write(OneLine("Textures defined in " + texturesFolder) + "\n\n");
+    CLinesOut out(log);
+    // Each page's lines sorted and written at once when that is their order in the whole;
+    // otherwise gathered here and sorted together.
+    std::vector<std::string> lines;
+    std::vector<std::string> pageLines;
     const std::string packPrefix = CollapseSeparators(texturesFolder + kPathSeparator);
     std::vector<std::string> keys;
     try {
         mapping.ReadFolder(texturesFolder);
         keys = mapping.GetPageKeys();
+        const bool byPage = PagesInLineOrder(keys);
         for (std::size_t i = 0; i < keys.size(); ++i) {
             ui.ReportProgress("Listing", i, keys.size());
             if (ui.IsCancelled()) {
                 return log.Cancel();
             }
+            pageLines.clear();
             for (const CTexEntry& entry : mapping.FindTextures(keys[i])) {
                 log.NotePackFile(entry.path);
                 std::string line = keys[i];
@@ -71,7 +124,15 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
                 line += " \"";
                 AppendOneLine(line, PackRelativePath(entry.path, packPrefix));
                 line += '"';
-                lines.push_back(std::move(line));
+                pageLines.push_back(std::move(line));
+            }
+            if (byPage) {
+                SortUnique(pageLines);
+                for (const std::string& line : pageLines) {
+                    out.Add(line);
+                }
+            } else {
+                std::move(pageLines.begin(), pageLines.end(), std::back_inserter(lines));
             }
         }
     } catch (const CInvalidMappingError& error) {
@@ -84,21 +145,13 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
         return OperationStatus::Failed;
     }
 
-    std::sort(lines.begin(), lines.end());
-    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
-    // Written a block at a time: the whole text would double the memory the lines take.
-    std::string text = OneLine("Textures defined in " + texturesFolder) + "\n\n";
+    SortUnique(lines);
     for (const std::string& line : lines) {
-        text += line;
-        text += '\n';
-        if (text.size() >= 64 * 1024) {
-            log.Write(text);
-            text.clear();
-        }
+        out.Add(line);
     }
-    text += "\nEnd\n";
-    log.Write(text);
-    return log.Finish("List file written: " + CountText(lines.size(), "texture", "textures") +
+    out.Flush();
+    log.Write("\nEnd\n");
+    return log.Finish("List file written: " + CountText(out.Count(), "texture", "textures") +
                       " of " + CountText(keys.size(), "page", "pages") + " in " + log.Path());
 }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string_view>
 
 #include "platform/LineReader.h"
@@ -55,6 +56,20 @@ bool IsKeyFolderName(const std::string& name) {
     return name.size() == 32 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
 
+// True when name, a file of a page folder, is the rectangle text of one of the entries (names
+// "PAGE\RECT", their page parts pageSize long) alone or followed by "." and anything: the file
+// a group of that entry may lend.
+template <class Iterator>
+bool MayLend(std::string_view name, Iterator entry, std::size_t count, std::size_t pageSize) {
+    for (; count > 0; ++entry, --count) {
+        const std::string_view rect = entry->name.substr(pageSize + 1);
+        if (StartsWith(name, rect) && (name.size() == rect.size() || name[rect.size()] == '.')) {
+            return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 CMappingFile::CMappingFile() = default;
@@ -62,7 +77,8 @@ CMappingFile::~CMappingFile() = default;
 
 void CMappingFile::ReadFolder(const std::string& folder) {
     m_folder = folder;
-    m_rootListing = &ListFolderCached(folder);
+    m_folderPrefix = JoinPath(folder, "");
+    m_rootListing = &ListFolderCached(folder, &m_openFolder);
     try {
         ReadFiles(folder);
     } catch (const CInvalidMappingError&) {
@@ -203,26 +219,55 @@ void CMappingFile::IndexEquivEntries() {
     m_equivPages.Assign(pages);
 }
 
+std::unique_ptr<CReadFile> CMappingFile::OpenTexFile(const CTexFile& texFile) const {
+    if (CFolder* folder = texFile.folder ? texFile.folder->Get() : nullptr) {
+        return folder->OpenRead(*texFile.entry);
+    }
+    if (texFile.entry && m_openFolder && texFile.path.size() > m_folderPrefix.size() &&
+        StartsWith(texFile.path, m_folderPrefix)) {
+        // The path below the pack folder, opened in it: no look-up of the pack folder's own
+        // path. A folder opens a name relative to itself (openat, or the joined path), so a
+        // name with separators reaches the file as the listing of its own folder found it.
+        CFolderEntry below = *texFile.entry;
+        below.name.assign(texFile.path, m_folderPrefix.size(), std::string::npos);
+        return m_openFolder->OpenRead(below);
+    }
+    return GetFileSystem().OpenRead(texFile.path);
+}
+
 std::string CMappingFile::ResolveLink(CTexFile texFile, const std::string& root) const {
-    CFolder* folder = texFile.folder ? texFile.folder->Get() : nullptr;
-    std::unique_ptr<CReadFile> file =
-        folder ? folder->OpenRead(*texFile.entry) : GetFileSystem().OpenRead(texFile.path);
+    if (texFile.mayLend) {
+        const auto known = m_linkReads.find(texFile.entry);
+        if (known != m_linkReads.end()) {
+            return known->second.isLink ? root + NativePackPath(known->second.target)
+                                        : std::move(texFile.path);
+        }
+    }
+    std::unique_ptr<CReadFile> file = OpenTexFile(texFile);
     if (!file) {
         ThrowIfUnreadable(texFile.path);
         return std::move(texFile.path);
     }
+    CLinkRead read;
     // Most texture files are images: test the magic before reading a whole line.
     char magic[kLinkMagicSize];
-    if (file->Read(magic, sizeof magic) != sizeof magic ||
-        std::string(magic, sizeof magic) != kLinkMagic || !file->Seek(0)) {
-        return std::move(texFile.path);
+    const bool magicRead = file->Read(magic, sizeof magic) == sizeof magic;
+    if (magicRead && std::string_view(magic, sizeof magic) == kLinkMagic && file->Seek(0)) {
+        CLineReader reader(std::move(file));
+        std::string line;
+        if (reader.ReadLine(line) && StartsWith(line, kLinkMagic)) {
+            read.isLink = true;
+            read.target = Trim(std::string_view(line).substr(kLinkMagicSize));
+        }
+    } else if (file->Seek(0)) {
+        ReadImageFile(texFile.path, std::move(file));
     }
-    CLineReader reader(std::move(file));
-    std::string line;
-    if (!reader.ReadLine(line) || !StartsWith(line, kLinkMagic)) {
-        return std::move(texFile.path);
+    std::string resolved =
+        read.isLink ? root + NativePackPath(read.target) : std::move(texFile.path);
+    if (texFile.mayLend) {
+        m_linkReads.emplace(texFile.entry, std::move(read));
     }
-    return root + NativePackPath(Trim(std::string_view(line).substr(kLinkMagicSize)));
+    return resolved;
 }
 
 std::string CMappingFileCheck::ResolveLink(CTexFile file, const std::string&) const {
@@ -294,14 +339,14 @@ const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
     return m_listings.emplace(folder, std::move(entries)).first->second;
 }
 
-bool CMappingFile::FindMemberFile(std::string_view member, std::string& path, std::string& root,
-                                  std::string& folder) const {
+const CFolderEntry* CMappingFile::FindMemberFile(std::string_view member, std::string& path,
+                                                 std::string& root, std::string& folder) const {
     const std::size_t slash = member.find('\\');
     const std::string_view page = member.substr(0, slash);
     const std::string_view rect =
         slash == std::string_view::npos ? std::string_view() : member.substr(slash + 1);
     if (page.empty() || IsPageFolderMissing(page)) {
-        return false;  // names no page, so no folder to look in
+        return nullptr;  // names no page, so no folder to look in
     }
     if (m_mappedPages.Contains(page)) {
         GetPagePaths(std::string(page), root, folder);
@@ -322,14 +367,14 @@ bool CMappingFile::FindMemberFile(std::string_view member, std::string& path, st
         }
         if (it == entries.end() || !StartsWith(it->name, rect) || it->name.size() <= rect.size() ||
             it->name[rect.size()] != '.') {
-            return false;
+            return nullptr;
         }
     }
     if (it->isSpecial) {
-        return false;
+        return nullptr;
     }
     path.assign(folder).append(1, kPathSeparator).append(it->name);
-    return true;
+    return &*it;
 }
 
 const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) const {
@@ -351,13 +396,14 @@ const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) cons
         if (lenders->first.found && member == lenders->first.member) {
             continue;
         }
-        if (!FindMemberFile(member, path, root, folder)) {
+        const CFolderEntry* file = FindMemberFile(member, path, root, folder);
+        if (!file) {
             continue;
         }
         CLender& lender = lenders->first.found ? lenders->second : lenders->first;
         lender.found = true;
         lender.member = member;
-        lender.path = ResolveLink(CTexFile(path), root);
+        lender.path = ResolveLink(CTexFile(path, nullptr, *file, true), root);
         if (&lender == &lenders->second) {
             break;
         }
@@ -393,9 +439,10 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
     for (const CFolderEntry& entry : entries) {
         CBox box;
         if (!entry.isSpecial && ParseBoxName(entry.name, box)) {
-            result.push_back(
-                {box,
-                 ResolveLink(CTexFile(JoinPath(folder, entry.name), pageFolder, entry), root)});
+            const bool mayLend = MayLend(entry.name, borrowed, borrowedCount, key.size());
+            result.push_back({box, ResolveLink(CTexFile(JoinPath(folder, entry.name), &pageFolder,
+                                                        entry, mayLend),
+                                               root)});
         }
     }
 
@@ -420,26 +467,47 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const Md5Digest& digest) const
 }
 
 std::vector<std::string> CMappingFile::GetPageKeys() const {
-    std::vector<std::string> keys;
+    // Three sorted runs merged: the key folders (the listing is sorted), the mapping keys, and
+    // the page parts of the equivalence entries, which come sorted, those of one page together.
+    std::vector<std::string_view> folders;
     for (const CFolderEntry& entry : ListFolderCached(m_folder)) {
         if (entry.isDirectory && IsKeyFolderName(entry.name)) {
-            keys.push_back(entry.name);
+            folders.push_back(entry.name);
         }
     }
-    for (const auto& mapped : m_folders) {
-        keys.push_back(mapped.first);
+    std::vector<std::string_view> mapped;
+    for (const auto& entry : m_folders) {
+        mapped.push_back(entry.first);
     }
-    // Entries come sorted, so those of one page follow each other: one key for a run of them.
-    std::string_view last;
+    std::sort(mapped.begin(), mapped.end());
+    std::vector<std::string_view> pages;
     for (const CEquivEntry& entry : m_equivEntries) {
         const std::string_view page = entry.name.substr(0, entry.name.find('\\'));
-        if (!page.empty() && page != last) {
-            keys.emplace_back(page);
-            last = page;
+        if (!page.empty() && (pages.empty() || page != pages.back())) {
+            pages.push_back(page);
         }
     }
-    std::sort(keys.begin(), keys.end());
-    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+    std::vector<std::string_view> merged;
+    merged.reserve(folders.size() + mapped.size());
+    std::merge(folders.begin(), folders.end(), mapped.begin(), mapped.end(),
+               std::back_inserter(merged));
+    std::vector<std::string> keys;
+    keys.reserve(merged.size() + pages.size());
+    const auto add = [&keys](std::string_view key) {
+        if (keys.empty() || keys.back() != key) {
+            keys.emplace_back(key);
+        }
+    };
+    auto page = pages.begin();
+    for (const std::string_view key : merged) {
+        for (; page != pages.end() && *page < key; ++page) {
+            add(*page);
+        }
+        add(key);
+    }
+    for (; page != pages.end(); ++page) {
+        add(*page);
+    }
     return keys;
 }
 

@@ -47,16 +47,19 @@ private:
     bool m_tried;
 };
 
-// A texture file as the model meets it: its path and, when met in a page folder being worked
-// through, that folder and the folder's listing of the file.
+// A texture file as the model meets it: its path and, when the model listed its folder, that
+// folder's listing of the file and, while the folder is worked through, the folder itself. A
+// file that an equivalence group may lend is read once, for its page and its group alike.
 struct CTexFile {
     CTexFile(std::string filePath) : path(std::move(filePath)) {}  // NOLINT: a path is a file
-    CTexFile(std::string filePath, CPageFolder& pageFolder, const CFolderEntry& listed)
-        : path(std::move(filePath)), folder(&pageFolder), entry(&listed) {}
+    CTexFile(std::string filePath, CPageFolder* pageFolder, const CFolderEntry& listed,
+             bool lendable)
+        : path(std::move(filePath)), folder(pageFolder), entry(&listed), mayLend(lendable) {}
 
     std::string path;
     CPageFolder* folder = nullptr;
     const CFolderEntry* entry = nullptr;
+    bool mayLend = false;
 };
 
 // A mapping file whose "ROOT:" or "BASE:" value is empty. The text names the file, e.g.
@@ -124,6 +127,12 @@ public:
     std::vector<std::string> GetPageKeys() const;
 
 protected:
+    // Given each texture file that is no link, open at its start, when the model has read it
+    // (once a file): a model that reads the image too reads it here, without a second open.
+    // The default closes it.
+    virtual void ReadImageFile(const std::string& /*path*/,
+                               std::unique_ptr<CReadFile> /*file*/) const {}
+
     // The rest of a mapping file at path (named in the error). Throws CInvalidMappingError.
     void ReadMapping(CLineReader& reader, const std::string& path);
     // The rest of an equivalence file. Group numbers go on from the previous file.
@@ -138,6 +147,13 @@ private:
     struct CEquivEntry {
         std::string_view name;
         int group;
+    };
+
+    // What reading a texture file that a group may lend found: a link and its target as
+    // written, or no link.
+    struct CLinkRead {
+        bool isLink = false;
+        std::string target;
     };
 
     // A group member whose page folder holds a file for the member's rectangle.
@@ -161,11 +177,14 @@ private:
     const CGroupLenders& GetGroupLenders(int group) const;
     // True when the page has no mapping entry and the pack folder's listing lacks its folder.
     bool IsPageFolderMissing(std::string_view key) const;
-    // The first name in the member's page folder that is its rectangle text, alone or
-    // followed by "." and anything; false when there is none.
+    // The listing of the first name in the member's page folder that is its rectangle text,
+    // alone or followed by "." and anything, and its path; null when there is none.
     // folder: room for the member's page folder.
-    bool FindMemberFile(std::string_view member, std::string& path, std::string& root,
-                        std::string& folder) const;
+    const CFolderEntry* FindMemberFile(std::string_view member, std::string& path,
+                                       std::string& root, std::string& folder) const;
+    // Opens a texture file: through its page folder when that is worked through, else through
+    // the pack folder when it lies below it and was listed, else by its path.
+    std::unique_ptr<CReadFile> OpenTexFile(const CTexFile& texFile) const;
 
     // The mapping and equivalence files directly in folder, in name order.
     void ReadFiles(const std::string& folder);
@@ -194,6 +213,12 @@ private:
     CTextIndex m_equivPages;
     std::vector<std::pair<std::size_t, std::size_t>> m_pageRanges;
     mutable std::unordered_map<std::string, std::vector<CFolderEntry>> m_listings;
+    // The pack folder, held open for the files below it that are read outside their page, and
+    // the text its paths begin with.
+    std::unique_ptr<CFolder> m_openFolder;
+    std::string m_folderPrefix;
+    // The files a group may lend, once read, by their listing.
+    mutable std::unordered_map<const CFolderEntry*, CLinkRead> m_linkReads;
 };
 
 class CMappingFileCheck : public CMappingFile {

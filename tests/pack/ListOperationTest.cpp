@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
+#include "platform/FileSystem.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/PackBuilder.h"
 #include "support/RecordingUi.h"
 #include "support/TestFiles.h"
@@ -55,6 +59,16 @@ TEST(ListOperationTest, LogListsEveryTextureOnceInTextOrder) {
          "",
          {"", kA + "(128--136)(0--8) \"" + kA + "/(128--136)(0--8).bmp\"",
           kA + "(64--72)(0--8) \"" + kA + "/(64--72)(0--8).bmp\"", "", "End"}},
+        {"a page key that is another followed by a character below \"(\" sorts as a whole line",
+         [](CPackBuilder& p, CPackBuilder&) {
+             p.AddEquiv("equiv.txt",
+                        {{kB + "\\(0--8)(0--8)", "K\\(0--8)(0--8)", "K!\\(0--8)(0--8)"}});
+             p.AddFile(kB + "/(0--8)(0--8).bmp");
+         },
+         "",
+         {"", kB + "(0--8)(0--8) \"" + kB + "/(0--8)(0--8).bmp\"",
+          "K!(0--8)(0--8) \"" + kB + "/(0--8)(0--8).bmp\"",
+          "K(0--8)(0--8) \"" + kB + "/(0--8)(0--8).bmp\"", "", "End"}},
         {"identical lines appear once",
          [](CPackBuilder& p, CPackBuilder&) {
              p.AddLink(kA + "/(0--8)(0--8).bmp", "img\\x.bmp");
@@ -111,6 +125,52 @@ TEST(ListOperationTest, LogListsEveryTextureOnceInTextOrder) {
             << c.name << ": " << ui.m_messages.at(0);
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Result}) << c.name;
         EXPECT_EQ(ui.m_written, std::vector<std::string>{dir / "texture.log"}) << c.name;
+    }
+}
+
+// Counts the reads of each file. Folders are opened by the default, which opens their files by
+// path, so every read is counted.
+class CReadCountingFileSystem : public test::CForwardingFileSystem {
+public:
+    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+        ++m_reads[path];
+        return Real().OpenRead(path);
+    }
+    std::map<std::string, int> m_reads;
+};
+
+TEST(ListOperationTest, EachFileIsReadOnceThoughAGroupLendsIt) {
+    static const struct {
+        const char* name;
+        std::string lender;    // the page whose files groups lend
+        std::string borrower;  // the page that borrows them
+    } cases[] = {
+        {"the lending page is listed first", kA, kB},
+        {"the borrowing page is listed first", kB, kA},
+    };
+    for (const auto& c : cases) {
+        test::CTempDir dir;
+        CPackBuilder pack(dir / "pack");
+        pack.AddLink(c.lender + "/(0--8)(0--8).bmp", "img\\x.bmp");
+        pack.AddFile(c.lender + "/(8--16)(0--8).png");
+        pack.AddEquiv("equiv.txt",
+                      {{c.lender + "\\(0--8)(0--8)", c.borrower + "\\(0--8)(0--8)"},
+                       {c.lender + "\\(8--16)(0--8)", c.borrower + "\\(8--16)(0--8)"}});
+        CReadCountingFileSystem fileSystem;
+        CScopedFileSystem scoped(fileSystem);
+        test::CRecordingUi ui(dir / "texture.log");
+        EXPECT_EQ(RunList(pack.Path(), ui), OperationStatus::Succeeded) << c.name;
+        for (const auto& [path, reads] : fileSystem.m_reads) {
+            EXPECT_EQ(reads, 1) << c.name << ": " << path;
+        }
+        EXPECT_EQ(fileSystem.m_reads.count(pack.Path() + "/" + c.lender + "/(0--8)(0--8).bmp"), 1u)
+            << c.name;
+        const std::string log = test::ReadBytes(dir / "texture.log");
+        for (const std::string& line :
+             {c.borrower + "(0--8)(0--8) \"img/x.bmp\"", c.lender + "(0--8)(0--8) \"img/x.bmp\"",
+              c.borrower + "(8--16)(0--8) \"" + c.lender + "/(8--16)(0--8).png\""}) {
+            EXPECT_NE(log.find(line + "\r\n"), std::string::npos) << c.name << ": " << line;
+        }
     }
 }
 
