@@ -133,6 +133,9 @@ bool EncodePng(png_structp png, png_infop info, std::int32_t width, std::int32_t
         // Filters seldom pay on palette indices and cost a trial of each per row.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     }
+    // The fastest deflate: texture pages are noisy, and the default level spends most of a
+    // report's time for a few percent of its size.
+    png_set_compression_level(png, 1);
     png_set_rows(png, info, rows);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     return true;
