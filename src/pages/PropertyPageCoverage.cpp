@@ -315,6 +315,7 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
         OnPackChanged(changed);
     });
     LoadFields();
+    QTimer::singleShot(0, this, [this] { RestoreResult(); });
 }
 
 std::vector<std::string> CPropertyPageCoverage::LevelFiles() const {
@@ -330,6 +331,21 @@ void CPropertyPageCoverage::OnCoverage() {
     if (status != OperationStatus::Succeeded) {
         // What is shown belongs to an earlier run, which these fields did not repeat.
         ClearResult();
+        return;
+    }
+    m_result = std::move(result);
+    ShowResult();
+    Watch();
+}
+
+void CPropertyPageCoverage::RestoreResult() {
+    if (!m_result.pages.empty() || !m_result.levels.empty() || LastWrittenPath().empty() ||
+        !LastResultIsCurrent() || !OnUpdateCoverage()) {
+        return;
+    }
+    CQuietUi ui;
+    CCoverageResult result;
+    if (ComputeCoverage(m_packFolder, LevelFiles(), ui, result) != OperationStatus::Succeeded) {
         return;
     }
     m_result = std::move(result);

@@ -3,7 +3,8 @@
 // pages with their counts over the list of the pack's problems, and the scrollable picture of
 // the selected page (its own pixels or with the pack) with its rectangles outlined by status or
 // problem; and a button that opens the HTML report. While a result is shown, changes in the
-// pack's folders update it.
+// pack's folders update it. After a restart the table of the last run comes back, worked out
+// again from the same fields.
 #pragma once
 
 #include <functional>
@@ -100,6 +101,10 @@ public:
     void OnPackChanged(const std::set<std::string>& changedFolders);
     // The folders watched for changes while a result is shown.
     QStringList WatchedFolders() const;
+    // Works out and shows the result of the last run again, without a message or a report,
+    // when its fields are still those of that run and nothing is shown yet. The page calls it
+    // once the window's event loop runs after it was made.
+    void RestoreResult();
 
 protected:
     void UpdateDialogControls() override;

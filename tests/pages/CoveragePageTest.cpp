@@ -214,10 +214,23 @@ TEST_F(CoveragePageTest, ResultsOfEarlierInputAreMarkedOrClearedAndComeBackAfter
         EXPECT_EQ(Child<QLabel>(page, "lastResult")->text().toStdString(),
                   "Earlier run: " + message);
     }
-    // After a restart the last successful result is back, with its report.
+    // After a restart the last successful result is back, with its report and, once the event
+    // loop runs, its table; but not for fields that another run's input replaced.
     CPropertyPageCoverage page(f.dialogs);
     QLabel* pLast = Child<QLabel>(page, "lastResult");
     EXPECT_EQ(pLast->text().toStdString(), "Last run: " + message);
+    EXPECT_EQ(page.Table()->topLevelItemCount(), 0);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(page.Table()->topLevelItemCount(), 1);
+    EXPECT_EQ(page.Table()->topLevelItem(0)->text(0), "LEVEL1");
+    EXPECT_FALSE(Child<QWidget>(page, "results")->isHidden());
+    EXPECT_EQ(page.Result().levels.size(), 1U);
+    {
+        CPropertyPageCoverage other(f.dialogs);
+        Child<QLineEdit>(other, "levelFiles")->setText(QString::fromStdString(f.dir / "OTHER.PHD"));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(other.Table()->topLevelItemCount(), 0);
+    }
     std::vector<QUrl> opened;
     page.m_openUrl = [&opened](const QUrl& url) { opened.push_back(url); };
     QPushButton* pOpen = Child<QPushButton>(page, "openReport");
