@@ -30,6 +30,10 @@ constexpr int kBrowseColumn = 2;
 // The settings file: ostrake/ostrake.conf in the user's configuration folder on Linux.
 const QString kSettingsOwner = QStringLiteral("ostrake");
 
+// The longest path Linux takes (PATH_MAX), and the longest text an edit field holds.
+constexpr int kMaxPathLength = 4096;
+constexpr int kMaxListLength = 32767;
+
 // Where the pickers of a field last were.
 QString BrowsedKey(const QString& settingsKey) {
     return QStringLiteral("browsed/") + settingsKey;
@@ -152,8 +156,15 @@ void CPropertyPageBase::ShowLastResult() {
 void CPropertyPageBase::LoadFields() {
     const QSettings settings(kSettingsOwner, kSettingsOwner);
     for (const CFieldRow& row : m_rows) {
-        if (settings.contains(row.settingsKey)) {
-            *row.pField = ToPathText(settings.value(row.settingsKey).toString());
+        if (!settings.contains(row.settingsKey)) {
+            continue;
+        }
+        // A text longer than a path (or than the field holds, for a list) is no remembered
+        // input: cut, it would name another file.
+        const QString text = settings.value(row.settingsKey).toString();
+        const int longest = row.kind == FieldKind::SeveralFiles ? kMaxListLength : kMaxPathLength;
+        if (text.size() <= longest) {
+            *row.pField = ToPathText(text);
         }
     }
     UpdateData(false);
