@@ -1,8 +1,8 @@
 // Fuzz target: ReadImage on a file holding the input, then every pixel of every accepted image
 // read with GetPixel and again row by row with GetPixels, which must agree. No size is capped
 // here: the readers themselves must keep the work within what the file can hold (sides of at
-// most kMaxImageSide, bitmap rows not far past the end of the file), and a header that claims
-// more must be refused quickly.
+// most kMaxImageSide and at most kMaxImagePixels pixels, bitmap rows not far past the end of the
+// file), and a header that claims more must be refused quickly.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -28,6 +28,7 @@ void ReadPixels(CImage& image) {
     const std::int32_t height = image.GetHeight();
     Check(width >= 0 && height >= 0, "an image's size is not negative");
     Check(width <= kMaxImageSide && height <= kMaxImageSide, "an image's sides are bounded");
+    Check(std::int64_t{width} * height <= kMaxImagePixels, "an image's pixels are bounded");
     std::vector<std::uint32_t> row;
     for (std::int32_t y = 0; y < height; ++y) {
         CheckRow(image, y, 0, width, row);

@@ -86,7 +86,8 @@ bool CImageBMP::Open(std::unique_ptr<CReadFile> file) {
     const std::int64_t width = m_infoHeader.width;
     const std::int64_t storedHeight = m_infoHeader.height;
     const std::int64_t height = storedHeight < 0 ? -storedHeight : storedHeight;
-    if (width <= 0 || width > kMaxImageSide || height > kMaxImageSide) {
+    if (width <= 0 || width > kMaxImageSide || height > kMaxImageSide ||
+        width * height > kMaxImagePixels) {
         return false;
     }
     m_height = static_cast<std::int32_t>(height);
@@ -174,7 +175,7 @@ CImagePNG::~CImagePNG() = default;
 
 bool CImagePNG::Open(CReadFile& file, int signatureBytes) {
     CPngPixels pixels;
-    if (!DecodePng(file, signatureBytes, kMaxImageSide, pixels)) {
+    if (!DecodePng(file, signatureBytes, kMaxImageSide, kMaxImagePixels, pixels)) {
         return false;
     }
     m_width = pixels.width;

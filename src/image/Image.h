@@ -15,6 +15,9 @@ class CReadFile;
 // The largest width or height read: no replacement image comes near it, and a header that
 // declares more is corrupt or hostile.
 constexpr std::int32_t kMaxImageSide = 16384;
+// The largest number of pixels read (8192 x 8192, a page at 32 times its size): a picture is
+// held whole where an operation needs it whole, at 4 bytes a pixel.
+constexpr std::int64_t kMaxImagePixels = std::int64_t{8192} * 8192;
 
 // A picture whose pixels are read in the ARGB form. No accessor checks its arguments: callers
 // keep to 0 <= x < GetWidth() and 0 <= y < GetHeight().
@@ -46,7 +49,8 @@ public:
     // Takes over the file, which from then on closes with this object, whether or not Open
     // succeeds. True when the headers describe an acceptable bitmap and the row buffer exists;
     // false for a file too short for both headers, another info header size, a depth other
-    // than 8 or 24 bits, compression, a width below 1, a side beyond kMaxImageSide, a row the
+    // than 8 or 24 bits, compression, a width below 1, a side beyond kMaxImageSide, more than
+    // kMaxImagePixels pixels, a row the
     // header declares that does not lie inside the file (the last row's padding may be
     // missing), or a row buffer that cannot be allocated.
     bool Open(std::unique_ptr<CReadFile> file);
@@ -104,8 +108,8 @@ public:
 
     // Decodes the rest of the file, of which signatureBytes bytes are already read. True when
     // the whole image was decoded up to its end chunk; false on any decoding error, a side
-    // beyond kMaxImageSide (refused from the header, before decoding) or memory that cannot
-    // be had. The file is not closed here.
+    // beyond kMaxImageSide or more than kMaxImagePixels pixels (refused from the header, before
+    // decoding) or memory that cannot be had. The file is not closed here.
     bool Open(CReadFile& file, int signatureBytes);
 
     bool HasAlpha() const override { return m_channels == 4; }

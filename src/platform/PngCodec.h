@@ -25,9 +25,11 @@ struct CPngPixels {
 };
 
 // Decodes the rest of file, of which signatureBytes bytes are already read. True when the whole
-// image was decoded up to its end chunk; false on any decoding error, a side beyond maxSide
-// (refused from the header, before decoding) or memory that cannot be had.
-bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, CPngPixels& pixels);
+// image was decoded up to its end chunk; false on any decoding error, a side beyond maxSide or
+// more than maxPixels pixels (refused from the header, before decoding) or memory that cannot be
+// had.
+bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, std::int64_t maxPixels,
+               CPngPixels& pixels);
 
 // The bytes of an 8-bit indexed PNG file of width x height palette indices (row-major, top row
 // first) with their 256 colours (0xRRGGBB). False when the encoder fails.

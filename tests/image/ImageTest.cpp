@@ -5,6 +5,7 @@
 #include <zlib.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -156,6 +157,46 @@ TEST(ImageTest, BitmapSizeIsBoundedByTheSideLimitAndTheFile) {
                       c.bits == 8 ? 0x00445566u : 0u)
                 << c.name;
         }
+    }
+}
+
+TEST(ImageTest, ImagesBeyondThePixelLimitYieldNull) {
+    // Sides within kMaxImageSide whose product is not: refused from the header, bitmaps
+    // whose rows the file holds (a sparse file) and PNGs that would decode whole alike.
+    static const struct {
+        const char* name;
+        std::int32_t width;
+        std::int32_t height;
+        bool readable;
+    } cases[] = {
+        {"8192 x 8192, at the limit", 8192, 8192, true},
+        {"8193 x 8192", 8193, 8192, false},
+        {"16384 x 4097", kMaxImageSide, 4097, false},
+    };
+    ASSERT_EQ(kMaxImagePixels, 8192 * 8192);
+    CTempDir dir;
+    for (const auto& c : cases) {
+        CBmpLayout layout = Bmp24(c.width, 0, {});
+        layout.bitsPerPixel = 8;
+        layout.palette.assign(256, 0x00445566);
+        std::string bytes = BuildBmp(layout);
+        const std::size_t headers = bytes.size();
+        PutLe32At(bytes, 22, static_cast<std::uint32_t>(c.height));
+        const std::string path = dir / "sparse.bmp";
+        WriteBytes(path, bytes);
+        const std::int64_t row = (c.width + 3) / 4 * 4;
+        std::filesystem::resize_file(path, headers + static_cast<std::uintmax_t>(row * c.height));
+        auto bitmap = ReadImage(path);
+        EXPECT_EQ(bitmap != nullptr, c.readable) << "bitmap " << c.name;
+
+        CPngLayout png;
+        png.width = static_cast<std::uint32_t>(c.width);
+        png.height = static_cast<std::uint32_t>(c.height);
+        png.colorType = PNG_COLOR_TYPE_GRAY;
+        png.bitDepth = 1;
+        png.rows.assign(png.height, std::vector<std::uint8_t>((png.width + 7) / 8, 0));
+        auto image = ReadBytesAsImage(dir, BuildPng(png));
+        EXPECT_EQ(image != nullptr, c.readable) << "PNG " << c.name;
     }
 }
 

@@ -149,7 +149,8 @@ struct CPngWriteStructs {
 
 }  // namespace
 
-bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, CPngPixels& pixels) {
+bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, std::int64_t maxPixels,
+               CPngPixels& pixels) {
     CPngReader reader;
     int passes = 1;
     if (!reader.IsValid() ||
@@ -161,6 +162,7 @@ bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, CPngPi
     const std::size_t rowBytes = png_get_rowbytes(reader.Png(), reader.Info());
     pixels.channels = png_get_channels(reader.Png(), reader.Info());
     if (width > static_cast<png_uint_32>(maxSide) || height > static_cast<png_uint_32>(maxSide) ||
+        std::int64_t{width} * std::int64_t{height} > maxPixels ||
         rowBytes < std::size_t{width} * static_cast<std::size_t>(pixels.channels)) {
         return false;
     }

@@ -128,7 +128,8 @@ bool StreamBytes(IStream* stream, std::string& bytes) {
 
 }  // namespace
 
-bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, CPngPixels& pixels) {
+bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, std::int64_t maxPixels,
+               CPngPixels& pixels) {
     // The whole file in memory: the decoder reads from a stream over it.
     std::string bytes(reinterpret_cast<const char*>(kPngSignature),
                       static_cast<std::size_t>(signatureBytes));
@@ -143,7 +144,9 @@ bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, CPngPi
     CPngHeader header;
     if (!ReadHeader(bytes, header) || header.width == 0 || header.height == 0 ||
         header.width > static_cast<std::uint32_t>(maxSide) ||
-        header.height > static_cast<std::uint32_t>(maxSide) || bytes.size() > 0xFFFFFFFFu) {
+        header.height > static_cast<std::uint32_t>(maxSide) ||
+        std::int64_t{header.width} * std::int64_t{header.height} > maxPixels ||
+        bytes.size() > 0xFFFFFFFFu) {
         return false;
     }
     const CComScope com;
