@@ -9,13 +9,18 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "CaptureChecks.h"
+#include "coverage/CoverageOperation.h"
 #include "equiv/GenerateOperation.h"
 #include "equiv/JoinOperation.h"
 #include "level/CaptureOperation.h"
 #include "pack/CheckOperation.h"
 #include "pack/ListOperation.h"
 #include "platform/FileSystem.h"
+#include "platform/FolderLock.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
@@ -386,6 +391,111 @@ TEST(FaultTest, OutputWriteFailingPartWayEndsWithTheFailureMessageAndKeepsTheInp
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
         EXPECT_TRUE(test::Snapshot(folder.dir.Path()) == before) << c.name;
     }
+}
+
+// A level of one page with one texture, a pack with the page's folder, and an earlier text
+// and HTML report in FOLDER/r.
+struct CCoverageFolder {
+    CCoverageFolder() {
+        CLevelBuilder level;
+        level.AddTile(5);
+        level.AddObjectTexture(0, 0, 0, 15, 15);
+        level.WriteTo(dir / "L.PHD", false);
+        test::CPackBuilder pack(dir / "pack");
+        pack.AddFolder(test::TileKey(level, 0));
+        test::WriteBytes(Text(), "earlier text");
+        test::WriteBytes(dir / "r/coverage.html", "earlier html");
+    }
+    OperationStatus Run(CFileSystem& fileSystem, CRecordingUi& ui) const {
+        CScopedFileSystem scoped(fileSystem);
+        return RunCoverage(dir / "pack", {dir / "L.PHD"}, ui);
+    }
+    std::string Text() const { return dir / "r/coverage.txt"; }
+    // Every file below the folder, with the folder's own path in their text made "DIR".
+    CSnapshot Files() const {
+        CSnapshot files = test::Snapshot(dir.Path());
+        for (auto& file : files) {
+            file.second = test::ReplaceAll(file.second, dir.Path(), "DIR");
+        }
+        return files;
+    }
+
+    CTempDir dir;
+};
+
+TEST(FaultTest, CoverageKilledPartWayLeavesNoNewTextBesideAnOldHtmlReport) {
+    std::size_t steps = 0;
+    CSnapshot uninterrupted;
+    {
+        CCoverageFolder folder;
+        CKillingFileSystem counting(0);
+        CRecordingUi ui(folder.Text());
+        ASSERT_EQ(folder.Run(counting, ui), OperationStatus::Succeeded);
+        steps = counting.m_steps;
+        uninterrupted = folder.Files();
+    }
+    ASSERT_GT(steps, 3u);
+    const std::string newText = uninterrupted.at("r/coverage.txt");
+    const std::string newHtml = uninterrupted.at("r/coverage.html");
+    for (std::size_t n = 1; n <= steps; ++n) {
+        const std::string what = "killed at " + std::to_string(n) + " of " + std::to_string(steps);
+        CCoverageFolder folder;
+        CKillingFileSystem killing(n);
+        CRecordingUi ui(folder.Text());
+        EXPECT_THROW(folder.Run(killing, ui), CKillingFileSystem::CKilled) << what;
+        // Each report is whole, old or new; the text, written last, is new only beside the new
+        // HTML report.
+        const CSnapshot files = folder.Files();
+        const std::string text = files.at("r/coverage.txt");
+        const std::string html = files.at("r/coverage.html");
+        EXPECT_TRUE(text == "earlier text" || text == newText) << what;
+        EXPECT_TRUE(html == "earlier html" || html == newHtml) << what;
+        EXPECT_TRUE(text != newText || html == newHtml) << what;
+        // Running it again ends as if nothing had happened.
+        test::CForwardingFileSystem real;
+        CRecordingUi rerun(folder.Text());
+        EXPECT_EQ(folder.Run(real, rerun), OperationStatus::Succeeded) << what;
+        EXPECT_TRUE(folder.Files() == uninterrupted) << what;
+    }
+}
+
+TEST(FaultTest, CoverageRefusesAReportFolderAnotherRunIsWritingInto) {
+    CCoverageFolder folder;
+    const CSnapshot before = test::Snapshot(folder.dir.Path());
+    // Another process holds the report folder, as a coverage run writing there does.
+    int ready[2];
+    int release[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        CFolderLock lock;
+        const char state = lock.Lock(folder.dir / "r") == CFolderLock::Result::Locked ? 'L' : 'F';
+        (void)!write(ready[1], &state, 1);
+        char done = 0;
+        (void)!read(release[0], &done, 1);
+        _exit(0);
+    }
+    char state = 0;
+    ASSERT_EQ(read(ready[0], &state, 1), 1);
+    EXPECT_EQ(state, 'L');
+    test::CForwardingFileSystem real;
+    CRecordingUi ui(folder.Text());
+    EXPECT_EQ(folder.Run(real, ui), OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages,
+              std::vector<std::string>{"Another coverage is writing its reports into " +
+                                       folder.dir / "r"});
+    EXPECT_TRUE(test::Snapshot(folder.dir.Path()) == before);
+    (void)!write(release[1], "x", 1);
+    int status = 0;
+    waitpid(child, &status, 0);
+    for (const int fd : {ready[0], ready[1], release[0], release[1]}) {
+        close(fd);
+    }
+    // Once the other run is over, this one writes.
+    CRecordingUi after(folder.Text());
+    EXPECT_EQ(folder.Run(real, after), OperationStatus::Succeeded);
 }
 
 }  // namespace
