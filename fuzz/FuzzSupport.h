@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "interaction/UserInteraction.h"
 #include "platform/FileSystem.h"
-#include "platform/UserInteraction.h"
 
 namespace ostrake::fuzz {
 

@@ -6,11 +6,7 @@
 namespace ostrake {
 
 CTexHandlerOutput::CTexHandlerOutput(std::string folder)
-    : m_folder(std::move(folder)), m_files(m_failures) {
-    if (!CreateFolderLevel(m_folder)) {
-        m_failures.Record(m_folder);
-    }
-}
+    : m_folder(std::move(folder)), m_files(m_failures) {}
 
 std::unique_ptr<CTexPartition> CTexHandlerOutput::CreatePartition(int format, int width, int height,
                                                                   int /*extra*/) {

@@ -18,8 +18,7 @@ namespace ostrake {
 
 class CTexHandlerOutput : public CTexHandler {
 public:
-    // Creates the capture root (one folder level) when it is missing; a root that cannot be
-    // made is recorded as a failure.
+    // folder: the capture root, made beforehand by the operation that captures into it.
     explicit CTexHandlerOutput(std::string folder);
 
     std::unique_ptr<CTexPartition> CreatePartition(int format, int width, int height,

@@ -1,80 +1,20 @@
 #include "capture/TexPartitionOutput.h"
 
 #include <algorithm>
-#include <set>
 
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 
 namespace ostrake {
+namespace {
 
+// Creates one folder level. True when the folder exists afterwards (made now or before).
 bool CreateFolderLevel(const std::string& path) {
     CFileSystem& fileSystem = GetFileSystem();
     return fileSystem.CreateFolder(path) || fileSystem.IsFolder(path);
 }
 
-void CRegionFiles::RecordWrite(const std::string& path, const std::string& folder, bool onDisk,
-                               const std::shared_ptr<const CBmpWriter>& page, const CBox& box) {
-    const auto found = m_index.emplace(path, m_decisions.size());
-    if (found.second) {
-        m_decisions.push_back({path, folder, onDisk, true, page, box});
-        return;
-    }
-    CDecision& decision = m_decisions[found.first->second];
-    decision.folder = folder;
-    decision.onDisk = decision.onDisk || onDisk;
-    decision.write = true;
-    decision.page = page;
-    decision.box = box;
-}
-
-void CRegionFiles::RecordDelete(const std::string& path, const std::string& folder, bool onDisk) {
-    const auto found = m_index.emplace(path, m_decisions.size());
-    if (found.second) {
-        m_decisions.push_back({path, folder, onDisk, false, nullptr, CBox()});
-        return;
-    }
-    CDecision& decision = m_decisions[found.first->second];
-    decision.folder = folder;
-    decision.onDisk = decision.onDisk || onDisk;
-    decision.write = false;
-    decision.page.reset();
-}
-
-std::size_t CRegionFiles::Write() {
-    std::size_t written = 0;
-    std::set<std::string> failedFolders;
-    for (const CDecision& decision : m_decisions) {
-        if (!decision.write || m_refused.count(decision.folder) != 0) {
-            continue;
-        }
-        // A bitmap the folder did not hold when the level started is new: not looked for first.
-        if (decision.page->Write(decision.path, &decision.box,
-                                 decision.onDisk ? PendingTarget::Unknown : PendingTarget::New)) {
-            ++written;
-        } else {
-            m_failures.Record(decision.path);
-            failedFolders.insert(decision.folder);
-        }
-    }
-    CFileSystem& fileSystem = GetFileSystem();
-    for (const CDecision& decision : m_decisions) {
-        // A bitmap made and replaced within the level was never written. A file whose
-        // replacement could not be written stays, so that nothing is lost.
-        if (decision.write || !decision.onDisk || failedFolders.count(decision.folder) != 0 ||
-            m_refused.count(decision.folder) != 0) {
-            continue;
-        }
-        // A file that is already gone is no failure.
-        if (!fileSystem.DeleteFile(decision.path) &&
-            (fileSystem.IsFolder(decision.path) || fileSystem.OpenRead(decision.path) != nullptr)) {
-            m_failures.Record(decision.path);
-        }
-    }
-    m_decisions.clear();
-    m_index.clear();
-    return written;
-}
+}  // namespace
 
 CTexPartitionOutput::CTexPartitionOutput(int format, int width, int height, CRegionFiles& files)
     : m_format(format),

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "platform/UserInteraction.h"
+#include "interaction/UserInteraction.h"
 
 namespace ostrake {
 

@@ -11,12 +11,12 @@
 #include "capture/PageMerge.h"
 #include "coverage/Preview.h"
 #include "image/Image.h"
+#include "interaction/OperationSupport.h"
 #include "level/CaptureOperation.h"
 #include "level/PHDFile.h"
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
-#include "platform/OperationSupport.h"
 #include "platform/Path.h"
 
 namespace ostrake {

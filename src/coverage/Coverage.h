@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "box/Box.h"
-#include "platform/UserInteraction.h"
+#include "interaction/UserInteraction.h"
 
 namespace ostrake {
 

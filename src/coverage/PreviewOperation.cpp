@@ -5,8 +5,8 @@
 #include "coverage/Coverage.h"
 #include "coverage/Preview.h"
 #include "image/PngWriter.h"
+#include "interaction/OperationSupport.h"
 #include "platform/FileSystem.h"
-#include "platform/OperationSupport.h"
 #include "platform/Path.h"
 
 namespace ostrake {

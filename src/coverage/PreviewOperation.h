@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/UserInteraction.h"
+#include "interaction/UserInteraction.h"
 
 namespace ostrake {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/UserInteraction.h"
+#include "interaction/UserInteraction.h"
 
 namespace ostrake {
 

@@ -13,10 +13,10 @@
 #include "box/Box.h"
 #include "equiv/EquivFile.h"
 #include "image/Image.h"
+#include "interaction/OperationSupport.h"
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
-#include "platform/OperationSupport.h"
 #include "platform/Path.h"
 
 namespace ostrake {

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/UserInteraction.h"
+#include "interaction/UserInteraction.h"
 
 namespace ostrake {
 

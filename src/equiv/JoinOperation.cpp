@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "equiv/EquivFile.h"
-#include "platform/OperationSupport.h"
+#include "interaction/OperationSupport.h"
 
 namespace ostrake {
 namespace {

@@ -6,12 +6,12 @@
 #include <set>
 
 #include "capture/TexHandlerOutput.h"
+#include "interaction/OperationSupport.h"
 #include "level/PHDFile.h"
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "platform/Md5.h"
-#include "platform/OperationSupport.h"
 #include "platform/Path.h"
 #include "platform/ReplacementFile.h"
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "box/Box.h"
+#include "interaction/UserInteraction.h"
 #include "level/PHDFile.h"
-#include "platform/UserInteraction.h"
 
 namespace ostrake {
 

@@ -5,10 +5,10 @@
 #include <numeric>
 #include <vector>
 
+#include "interaction/OperationSupport.h"
 #include "pack/MappingFile.h"
 #include "pack/PackFolder.h"
 #include "pack/PackLog.h"
-#include "platform/OperationSupport.h"
 #include "platform/Text.h"
 
 namespace ostrake {

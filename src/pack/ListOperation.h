@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/UserInteraction.h"
+#include "interaction/UserInteraction.h"
 
 namespace ostrake {
 

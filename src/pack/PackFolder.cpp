@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "platform/LineReader.h"
-#include "platform/OperationSupport.h"
+#include "interaction/OperationSupport.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 

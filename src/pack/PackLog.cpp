@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "platform/OperationSupport.h"
+#include "interaction/OperationSupport.h"
 
 namespace ostrake {
 

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "interaction/UserInteraction.h"
 #include "pack/PackOutputs.h"
 #include "platform/FileSystem.h"
 #include "platform/ReplacementFile.h"
-#include "platform/UserInteraction.h"
 
 namespace ostrake {
 

@@ -7,7 +7,7 @@
 
 #include <QStringList>
 
-#include "platform/UserInteraction.h"
+#include "interaction/UserInteraction.h"
 
 class QWidget;
 

@@ -9,7 +9,7 @@
 
 #include <QElapsedTimer>
 
-#include "platform/UserInteraction.h"
+#include "interaction/UserInteraction.h"
 
 class QProgressDialog;
 

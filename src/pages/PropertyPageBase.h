@@ -13,8 +13,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "interaction/UserInteraction.h"
 #include "pages/PageInteraction.h"
-#include "platform/UserInteraction.h"
 
 class QGridLayout;
 class QGroupBox;

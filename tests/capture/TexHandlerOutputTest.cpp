@@ -56,7 +56,8 @@ TEST(TexHandlerOutputTest, WritesAPageFolderPerKeyWithCompleteBmp) {
     CTempDir dir;
     const CTile a(10);
     const CTile b(20);
-    CTexHandlerOutput handler(dir / "Capture");
+    const CPackBuilder capture(dir / "Capture");
+    CTexHandlerOutput handler(capture.Path());
     Define(handler, 0, a);
     Define(handler, 1, b);
     Draw(handler, 0, CBox(0, 8, 0, 8));
@@ -75,7 +76,8 @@ TEST(TexHandlerOutputTest, WritesAPageFolderPerKeyWithCompleteBmp) {
 TEST(TexHandlerOutputTest, TwoTilesWithTheSameKeyKeepSeparateRectangles) {
     CTempDir dir;
     const CTile tile(10);
-    CTexHandlerOutput handler(dir / "Capture");
+    const CPackBuilder capture(dir / "Capture");
+    CTexHandlerOutput handler(capture.Path());
     Define(handler, 0, tile);
     Define(handler, 1, tile);
     Draw(handler, 0, CBox(0, 8, 0, 8));
@@ -156,14 +158,14 @@ TEST(TexHandlerOutputTest, InvalidMappingFileStopsBeforeAnyPage) {
     EXPECT_EQ(ListFilesRecursive(capture.Path()), Files{"map.txt"});
 }
 
-TEST(TexHandlerOutputTest, CaptureRootThatCannotBeMadeIsTheFirstFailure) {
+TEST(TexHandlerOutputTest, MissingCaptureRootFailsFromThePageFolderOn) {
     CTempDir dir;
     const CTile tile(10);
     CTexHandlerOutput handler(dir / "missing/Capture");
     Define(handler, 0, tile);
     Draw(handler, 0, CBox(0, 8, 0, 8));
-    EXPECT_EQ(handler.GetFailures().Count(), 4u);  // root, page folder, Complete.bmp, region
-    EXPECT_EQ(handler.GetFailures().First(), dir / "missing/Capture");
+    EXPECT_EQ(handler.GetFailures().Count(), 3u);  // page folder, Complete.bmp, region
+    EXPECT_EQ(handler.GetFailures().First(), dir / ("missing/Capture/" + tile.key));
     EXPECT_TRUE(ListFilesRecursive(dir.Path()).empty());
 }
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/UserInteraction.h"
+#include "interaction/UserInteraction.h"
 
 namespace ostrake::test {
 

@@ -1,4 +1,4 @@
-#include "platform/OperationSupport.h"
+#include "interaction/OperationSupport.h"
 
 namespace ostrake {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "interaction/UserInteraction.h"
 #include "platform/FileSystem.h"
-#include "platform/UserInteraction.h"
 
 namespace ostrake {
 

@@ -1,0 +1,75 @@
+// CRegionFiles: the region bitmaps one level's capture ends with, written once when the level is
+// done, and CFileFailures, the files a capture could not write.
+#pragma once
+
+#include <cstddef>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "box/Box.h"
+#include "image/BmpWriter.h"
+
+namespace ostrake {
+
+// The files and folders a capture could not write (or replaced files it could not delete):
+// how many, and the first one, for the closing message.
+class CFileFailures {
+public:
+    void Record(const std::string& path) {
+        if (m_count++ == 0) {
+            m_first = path;
+        }
+    }
+    std::size_t Count() const { return m_count; }
+    const std::string& First() const { return m_first; }
+
+private:
+    std::size_t m_count = 0;
+    std::string m_first;
+};
+
+// The region bitmaps of one level's capture: for every path the last thing the merges decided
+// (write it from a page, or delete it), in the order the paths were first met. Write puts the
+// decisions on disk: every bitmap once, and the replaced files only after every bitmap of their
+// folder was written completely.
+class CRegionFiles {
+public:
+    // failures must outlive this.
+    explicit CRegionFiles(CFileFailures& failures) : m_failures(failures) {}
+
+    // folder: the page folder the path lies in; a delete waits for that folder's bitmaps.
+    // onDisk: the file was there when the level started (only such files are deleted).
+    void RecordWrite(const std::string& path, const std::string& folder, bool onDisk,
+                     const std::shared_ptr<const CBmpWriter>& page, const CBox& box);
+    void RecordDelete(const std::string& path, const std::string& folder, bool onDisk);
+
+    // Writes nothing into folder and deletes nothing there: it is a link, which leads out of
+    // the capture root (the failure is the caller's to record).
+    void RefuseFolder(const std::string& folder) { m_refused.insert(folder); }
+
+    // Writes, then deletes, and forgets every decision (none in a refused folder). Failures are
+    // recorded: a bitmap not written, a file that could not be deleted and is still there. Returns
+    // how many bitmaps were written.
+    std::size_t Write();
+
+    CFileFailures& GetFailures() { return m_failures; }
+
+private:
+    struct CDecision {
+        std::string path;
+        std::string folder;
+        bool onDisk = false;
+        bool write = false;
+        std::shared_ptr<const CBmpWriter> page;
+        CBox box;
+    };
+    std::vector<CDecision> m_decisions;
+    std::unordered_map<std::string, std::size_t> m_index;  // path -> decision
+    std::set<std::string> m_refused;
+    CFileFailures& m_failures;
+};
+
+}  // namespace ostrake
