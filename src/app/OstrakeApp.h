@@ -1,4 +1,4 @@
-// COstrakeApp: the window front end: builds the tool sheet with its five pages and runs it.
+// COstrakeApp: the window front end: builds the tool sheet with its pages and runs it.
 #pragma once
 
 namespace ostrake {

@@ -159,9 +159,6 @@ void CPageMerge::Add(const CBox& drawn, CMergeStep& step) {
     }
     for (const std::uint32_t age : marked) {
         CMergeElement& element = m_slots[age].element;
-        if (!element.path.empty()) {
-            m_replaced.push_back(element.path);
-        }
         Remove(age);
         step.replaced.push_back(std::move(element));
     }

@@ -45,9 +45,6 @@ public:
     std::vector<CMergeElement> Elements() const;
     std::size_t Size() const { return m_alive; }
 
-    // The files of preloaded elements that the merge replaced, in the order they went.
-    const std::vector<std::string>& ReplacedFiles() const { return m_replaced; }
-
 private:
     // The page is indexed by a quadtree of kLevels levels down to 8 x 8 pixel squares: each
     // element sits in the smallest square that holds it (boxes reaching past the page count as
@@ -78,7 +75,6 @@ private:
     std::vector<std::vector<std::uint32_t>> m_nodeElements;
     std::vector<std::uint32_t> m_nodeCounts;  // elements in the node and below it
     std::uint64_t m_search = 0;
-    std::vector<std::string> m_replaced;
 };
 
 // The rectangles a page partition that starts empty keeps after merging drawn in order.

@@ -1,4 +1,4 @@
-// The command line front end: the five operations as commands, for scripts and terminals.
+// The command line front end: every operation as a command, for scripts and terminals.
 #pragma once
 
 namespace ostrake {

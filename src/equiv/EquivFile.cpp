@@ -260,12 +260,4 @@ bool WriteEquivFile(const std::string& path, CEquivSet::CGroupLists groups) {
     });
 }
 
-bool WriteEquivFile(const std::string& path, const std::vector<std::vector<std::string>>& groups) {
-    return WriteGroups(path, [&](auto write) {
-        for (const std::vector<std::string>& group : groups) {
-            write(group);
-        }
-    });
-}
-
 }  // namespace ostrake

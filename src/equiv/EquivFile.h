@@ -119,6 +119,5 @@ bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui
 bool WriteEquivFile(const std::string& path,
                     const std::vector<const std::vector<std::string>*>& groups);
 bool WriteEquivFile(const std::string& path, CEquivSet::CGroupLists groups);
-bool WriteEquivFile(const std::string& path, const std::vector<std::vector<std::string>>& groups);
 
 }  // namespace ostrake

@@ -1,4 +1,4 @@
-// CPropertyPageBase: what the five tool pages share: field rows kept in step with their edit
+// CPropertyPageBase: what the tool pages share: field rows kept in step with their edit
 // fields and remembered between runs, the enable rule re-evaluated on every edit, Enter pressing
 // the action button, dropped paths, the pickers and the output-file prompt, and running an
 // operation with the page's user interaction.

@@ -154,7 +154,7 @@ TEST(PageMergeTest, SpecifiedMergeExamplesEndWithTheirSets) {
     }
 }
 
-TEST(PageMergeTest, ReplacedPreloadedFilesAreNamed) {
+TEST(PageMergeTest, MergedPreloadedFileLosesItsPathAndAnUntouchedOneKeepsIt) {
     CPageMerge merge;
     merge.Preload(CBox(0, 8, 0, 8), "page/(0--8)(0--8).bmp");
     merge.Preload(CBox(32, 40, 0, 8), "page/(32--40)(0--8).bmp");
@@ -163,7 +163,8 @@ TEST(PageMergeTest, ReplacedPreloadedFilesAreNamed) {
     ASSERT_EQ(merge.Elements().size(), 2u);
     EXPECT_EQ(merge.Elements()[0].box, CBox(0, 16, 0, 8));
     EXPECT_EQ(merge.Elements()[0].path, "");
-    EXPECT_EQ(merge.ReplacedFiles(), std::vector<std::string>{"page/(0--8)(0--8).bmp"});
+    EXPECT_EQ(merge.Elements()[1].box, CBox(32, 40, 0, 8));
+    EXPECT_EQ(merge.Elements()[1].path, "page/(32--40)(0--8).bmp");
 }
 
 TEST(PageMergeTest, MergeDrawnBoxesKeepsNewestFirst) {

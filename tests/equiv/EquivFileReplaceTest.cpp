@@ -7,6 +7,7 @@
 
 #include "equiv/EquivFile.h"
 #include "platform/FileSystem.h"
+#include "support/EquivText.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/TestFiles.h"
 
@@ -67,7 +68,7 @@ TEST(EquivFileReplaceTest, FailedWriteLeavesTheEarlierFileAsItWas) {
         failing.m_failRenames = c.failRenames;
         {
             CScopedFileSystem scoped(failing);
-            EXPECT_FALSE(WriteEquivFile(dir / "equiv.txt", groups)) << c.name;
+            EXPECT_FALSE(WriteEquivFile(dir / "equiv.txt", test::GroupPointers(groups))) << c.name;
         }
         EXPECT_EQ(test::ReadBytes(dir / "equiv.txt"), "an earlier file") << c.name;
         EXPECT_EQ(test::ListFilesRecursive(dir.Path()), std::vector<std::string>{"equiv.txt"})
@@ -78,8 +79,8 @@ TEST(EquivFileReplaceTest, FailedWriteLeavesTheEarlierFileAsItWas) {
 TEST(EquivFileReplaceTest, CompleteFileReplacesTheEarlierOneAndLeavesNoTemporaryFile) {
     test::CTempDir dir;
     test::WriteBytes(dir / "equiv.txt", "an earlier file that is longer than the new one will be");
-    EXPECT_TRUE(
-        WriteEquivFile(dir / "equiv.txt", std::vector<std::vector<std::string>>{{"a", "b"}}));
+    const std::vector<std::vector<std::string>> groups = {{"a", "b"}};
+    EXPECT_TRUE(WriteEquivFile(dir / "equiv.txt", test::GroupPointers(groups)));
     EXPECT_EQ(test::ReadBytes(dir / "equiv.txt"),
               "ORVELT TEXTURE EQUIV\r\n\r\nBeginEquiv\r\na\r\nb\r\nEndEquiv\r\n");
     EXPECT_EQ(test::ListFilesRecursive(dir.Path()), std::vector<std::string>{"equiv.txt"});

@@ -269,7 +269,7 @@ TEST(EquivFileTest, WriterProducesTheExactText) {
     for (const auto& c : cases) {
         test::CTempDir dir;
         test::WriteBytes(dir / "out.txt", "old contents that are longer than the new ones\n");
-        EXPECT_TRUE(WriteEquivFile(dir / "out.txt", c.groups)) << c.name;
+        EXPECT_TRUE(WriteEquivFile(dir / "out.txt", test::GroupPointers(c.groups))) << c.name;
         EXPECT_EQ(test::ReadBytes(dir / "out.txt"), c.bytes) << c.name;
     }
 }
@@ -302,7 +302,8 @@ public:
 
 TEST(EquivFileTest, WriterFailsWhenTheFileCannotBeMadeOrWritten) {
     test::CTempDir dir;
-    const std::vector<std::vector<std::string>> groups = {{"a", "b"}};
+    const std::vector<std::vector<std::string>> lists = {{"a", "b"}};
+    const auto groups = test::GroupPointers(lists);
     EXPECT_FALSE(WriteEquivFile("", groups));
     EXPECT_FALSE(WriteEquivFile(dir / "missing/out.txt", groups));
     EXPECT_FALSE(WriteEquivFile(dir.Path(), groups));

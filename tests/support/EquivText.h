@@ -20,6 +20,16 @@ inline std::string EquivInputText(const std::vector<std::vector<std::string>>& g
     return text;
 }
 
+// The groups as the writer takes them: borrowed lists.
+inline std::vector<const std::vector<std::string>*> GroupPointers(
+    const std::vector<std::vector<std::string>>& groups) {
+    std::vector<const std::vector<std::string>*> pointers;
+    for (const auto& group : groups) {
+        pointers.push_back(&group);
+    }
+    return pointers;
+}
+
 // The writer's bytes: CR LF line ends and an empty line before every group.
 inline std::string EquivFileBytes(const std::vector<std::vector<std::string>>& groups) {
     std::string text = "ORVELT TEXTURE EQUIV\r\n";
