@@ -1,20 +1,10 @@
 #include "cli/Commands.h"
 
-#include <CLI/CLI.hpp>
-
-#include <exception>
-#include <functional>
-#include <new>
+#include <memory>
 #include <vector>
 
+#include "cli/Command.h"
 #include "cli/ConsoleUi.h"
-#include "coverage/CoverageOperation.h"
-#include "coverage/PreviewOperation.h"
-#include "equiv/GenerateOperation.h"
-#include "equiv/JoinOperation.h"
-#include "level/CaptureOperation.h"
-#include "pack/CheckOperation.h"
-#include "pack/ListOperation.h"
 
 namespace ostrake {
 
@@ -22,160 +12,12 @@ namespace {
 
 const char* const kVersion = "Ostrake v" OSTRAKE_VERSION;
 
-struct CArguments {
-    std::vector<std::string> levels;
-    std::string captureFolder;
-    std::string folder;
-    std::string file1;
-    std::string file2;
-    std::string outputFile;
-    bool nested = false;
+// Every command, in the order the help lists them. A new command is a file of its own with
+// its Make function (declared in Command.h) and one line here.
+std::unique_ptr<CCommand> (*const kCommands[])() = {
+    MakeCaptureCommand, MakeGenerateCommand, MakeJoinCommand,    MakeCheckCommand,
+    MakeListCommand,    MakeCoverageCommand, MakePreviewCommand,
 };
-
-// An empty path names nothing; CLI11 would otherwise pass it on as a value.
-const CLI::Validator kNonEmpty(
-    [](std::string& value) { return value.empty() ? std::string("empty path") : std::string(); },
-    "", "NONEMPTY");
-
-// Runs one operation; an exception that escapes it (an invalid mapping file, exhausted
-// memory) becomes a failure message instead of ending the process.
-OperationStatus RunGuarded(CConsoleUi& ui, const std::function<OperationStatus()>& operation) {
-    try {
-        return operation();
-    } catch (const std::bad_alloc&) {
-        ui.ShowMessage("Insufficient memory", MessageKind::Failure);
-    } catch (const std::exception& e) {
-        ui.ShowMessage(e.what(), MessageKind::Failure);
-    }
-    return OperationStatus::Failed;
-}
-
-// An operation succeeded only when it says so and showed no failure on the way.
-bool Succeeded(OperationStatus status, const CConsoleUi& ui, int failuresBefore) {
-    return status == OperationStatus::Succeeded && ui.FailureCount() == failuresBefore;
-}
-
-// The capture's progress on a terminal: a line of its own whenever the operation starts on
-// another level ("Capturing LEVEL (2/3)"), then the usual progress line.
-class CCaptureStepUi : public CForwardingUi {
-public:
-    explicit CCaptureStepUi(CConsoleUi& ui) : CForwardingUi(ui), m_ui(ui) {}
-    void ReportProgress(const std::string& what, std::size_t done, std::size_t total) override {
-        if (what != m_step) {
-            m_step = what;
-            m_ui.ShowStep(what);
-        }
-        CForwardingUi::ReportProgress(what, done, total);
-    }
-
-private:
-    CConsoleUi& m_ui;
-    std::string m_step;
-};
-
-// Captures the levels in the order given into one folder; the operation checks its inputs and
-// stops at the first level that fails.
-int RunCaptureCommand(const CArguments& args, CConsoleUi& ui) {
-    CCaptureStepUi stepUi(ui);
-    const int failuresBefore = ui.FailureCount();
-    const OperationStatus status = RunGuarded(ui, [&] {
-        return RunCapture(args.levels, args.captureFolder, stepUi,
-                          args.nested ? IntoCaptureRoot::Allow : IntoCaptureRoot::Refuse);
-    });
-    if (status == OperationStatus::Cancelled) {
-        return kExitCancelled;
-    }
-    return Succeeded(status, ui, failuresBefore) ? kExitSucceeded : kExitFailed;
-}
-
-// Runs one of the single-operation commands; name is said when the operation fails without a
-// message of its own. The operations check their inputs themselves, with the window's texts.
-int RunOperationCommand(CConsoleUi& ui, const std::string& name,
-                        const std::function<OperationStatus()>& operation) {
-    const int failuresBefore = ui.FailureCount();
-    const OperationStatus status = RunGuarded(ui, operation);
-    if (status == OperationStatus::Cancelled) {
-        return kExitCancelled;
-    }
-    if (Succeeded(status, ui, failuresBefore)) {
-        return kExitSucceeded;
-    }
-    if (ui.FailureCount() == failuresBefore) {
-        ui.ShowMessage(name + " failed", MessageKind::Failure);
-    }
-    return kExitFailed;
-}
-
-void AddOutputOption(CLI::App& command, CArguments& args, const std::string& defaultName) {
-    command
-        .add_option("-o,--output", args.outputFile,
-                    "File to write, replaced if it exists (default: " + defaultName +
-                        " in the current folder)")
-        ->type_name("FILE")
-        ->check(kNonEmpty);
-}
-
-// The coverage command's own arguments, kept apart from the other commands'.
-struct CCoverageArguments {
-    std::string packFolder;
-    std::vector<std::string> levels;
-    std::string htmlFile;
-};
-
-CLI::App* AddCoverageCommand(CLI::App& app, CArguments& args, CCoverageArguments& coverage) {
-    CLI::App* command = app.add_subcommand(
-        "coverage", "Report which rectangles of the levels' pages a texture pack supplies");
-    command->footer("");
-    command->add_option("PACK", coverage.packFolder, "Texture pack folder")
-        ->type_name("FOLDER")
-        ->required()
-        ->check(kNonEmpty);
-    command->add_option("LEVEL", coverage.levels, "Level files (.phd, .tub)")
-        ->type_name("FILE")
-        ->required()
-        ->check(kNonEmpty);
-    AddOutputOption(*command, args, "coverage.txt");
-    command
-        ->add_option("--html", coverage.htmlFile,
-                     "HTML report to write, its pictures in NAME_files beside it (default: the "
-                     "text report's name with .html)")
-        ->type_name("FILE")
-        ->check(kNonEmpty);
-    return command;
-}
-
-int RunCoverageCommand(const CCoverageArguments& coverage, CConsoleUi& ui) {
-    return RunOperationCommand(ui, "Coverage", [&] {
-        return RunCoverage(coverage.packFolder, coverage.levels, ui, coverage.htmlFile);
-    });
-}
-
-// The preview command's own arguments.
-struct CPreviewArguments {
-    std::string packFolder;
-    std::vector<std::string> levels;
-};
-
-CLI::App* AddPreviewCommand(CLI::App& app, CArguments& args, CPreviewArguments& preview) {
-    CLI::App* command = app.add_subcommand(
-        "preview", "Write every page the levels use as the game shows it with a texture pack");
-    command->footer("");
-    command->add_option("PACK", preview.packFolder, "Texture pack folder")
-        ->type_name("FOLDER")
-        ->required()
-        ->check(kNonEmpty);
-    command->add_option("LEVEL", preview.levels, "Level files (.phd, .tub)")
-        ->type_name("FILE")
-        ->required()
-        ->check(kNonEmpty);
-    command
-        ->add_option("-o,--output", args.outputFile,
-                     "Folder to write KEY.png into, one picture per page, made when missing "
-                     "(default: preview in the current folder)")
-        ->type_name("FOLDER")
-        ->check(kNonEmpty);
-    return command;
-}
 
 }  // namespace
 
@@ -189,56 +31,16 @@ int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, boo
     app.require_subcommand(1);
     app.footer("Run 'ostrake COMMAND --help' for the arguments of one command.");
 
-    CArguments args;
-
-    CLI::App* capture = app.add_subcommand(
-        "capture", "Capture level files into FOLDER/Capture (captures into one folder accumulate)");
-    capture->footer("");
-    capture
-        ->add_option("LEVEL", args.levels,
-                     "Level files (.phd, .tub), captured one after the other in this order")
-        ->type_name("FILE")
-        ->required()
-        ->check(kNonEmpty);
-    capture->add_option("--into", args.captureFolder, "Capture folder; it must exist")
-        ->type_name("FOLDER")
-        ->required()
-        ->check(kNonEmpty);
-    capture->add_flag("--nested", args.nested,
-                      "Capture into FOLDER/Capture even when FOLDER already is a capture root");
-
-    CLI::App* generate = app.add_subcommand(
-        "generate", "Write an equivalence file of the identical region bitmaps of a capture");
-    generate->footer("");
-    generate
-        ->add_option("FOLDER", args.folder, "Capture root: the capture folder followed by /Capture")
-        ->required()
-        ->check(kNonEmpty);
-    AddOutputOption(*generate, args, "equiv.txt");
-
-    CLI::App* join = app.add_subcommand(
-        "join", "Merge two equivalence files, uniting groups that share an entry");
-    join->footer("");
-    join->add_option("FILE1", args.file1, "First equivalence file")->required()->check(kNonEmpty);
-    join->add_option("FILE2", args.file2, "Second equivalence file")->required()->check(kNonEmpty);
-    AddOutputOption(*join, args, "newequiv.txt");
-
-    CLI::App* check = app.add_subcommand(
-        "check", "Write the rectangles that a texture pack supplies more than once");
-    check->footer("");
-    check->add_option("FOLDER", args.folder, "Texture pack folder")->required()->check(kNonEmpty);
-    AddOutputOption(*check, args, "repeats.log");
-
-    CLI::App* list = app.add_subcommand(
-        "list", "Write every rectangle that a texture pack supplies, with its file");
-    list->footer("");
-    list->add_option("FOLDER", args.folder, "Texture pack folder")->required()->check(kNonEmpty);
-    AddOutputOption(*list, args, "texture.log");
-
-    CCoverageArguments coverageArgs;
-    CLI::App* coverage = AddCoverageCommand(app, args, coverageArgs);
-    CPreviewArguments previewArgs;
-    CLI::App* preview = AddPreviewCommand(app, args, previewArgs);
+    std::vector<std::unique_ptr<CCommand>> commands;
+    std::vector<CLI::App*> subcommands;
+    for (const auto make : kCommands) {
+        commands.push_back(make());
+        CCommand& command = *commands.back();
+        CLI::App* subcommand = app.add_subcommand(command.Name(), command.Description());
+        subcommand->footer("");
+        command.AddArguments(*subcommand);
+        subcommands.push_back(subcommand);
+    }
 
     try {
         app.parse(argc, argv);
@@ -247,27 +49,15 @@ int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, boo
         return app.exit(e, out, err) == 0 ? kExitSucceeded : kExitUsage;
     }
 
-    CConsoleUi ui(out, err, terminal, args.outputFile, currentFolder, interrupted);
     int status = kExitFailed;
-    if (*capture) {
-        status = RunCaptureCommand(args, ui);
-    } else if (*generate) {
-        status = RunOperationCommand(ui, "Generate", [&] { return RunGenerate(args.folder, ui); });
-    } else if (*join) {
-        status =
-            RunOperationCommand(ui, "Join", [&] { return RunJoin(args.file1, args.file2, ui); });
-    } else if (*check) {
-        status = RunOperationCommand(ui, "Check", [&] { return RunCheck(args.folder, ui); });
-    } else if (*list) {
-        status = RunOperationCommand(ui, "List", [&] { return RunList(args.folder, ui); });
-    } else if (*coverage) {
-        status = RunCoverageCommand(coverageArgs, ui);
-    } else if (*preview) {
-        status = RunOperationCommand(ui, "Preview", [&] {
-            return RunPreview(previewArgs.packFolder, previewArgs.levels, ui);
-        });
+    for (std::size_t i = 0; i < commands.size(); ++i) {
+        if (*subcommands[i]) {
+            CConsoleUi ui(out, err, terminal, commands[i]->OutputFile(), currentFolder,
+                          interrupted);
+            status = commands[i]->Run(ui);
+            ui.EndProgressLine();
+        }
     }
-    ui.EndProgressLine();
     return status;
 }
 

@@ -1,0 +1,49 @@
+#include "cli/Command.h"
+
+#include <exception>
+#include <new>
+
+#include "cli/Commands.h"
+
+namespace ostrake {
+
+const CLI::Validator kNonEmpty(
+    [](std::string& value) { return value.empty() ? std::string("empty path") : std::string(); },
+    "", "NONEMPTY");
+
+void CCommand::AddOutputOption(CLI::App& command, const std::string& defaultName) {
+    AddOutputOption(command, "FILE",
+                    "File to write, replaced if it exists (default: " + defaultName +
+                        " in the current folder)");
+}
+
+void CCommand::AddOutputOption(CLI::App& command, const std::string& typeName,
+                               const std::string& help) {
+    command.add_option("-o,--output", m_outputFile, help)->type_name(typeName)->check(kNonEmpty);
+}
+
+int RunOperationCommand(CConsoleUi& ui, const std::string& name,
+                        const std::function<OperationStatus()>& operation) {
+    const int failuresBefore = ui.FailureCount();
+    OperationStatus status = OperationStatus::Failed;
+    try {
+        status = operation();
+    } catch (const std::bad_alloc&) {
+        ui.ShowMessage("Insufficient memory", MessageKind::Failure);
+    } catch (const std::exception& e) {
+        ui.ShowMessage(e.what(), MessageKind::Failure);
+    }
+    if (status == OperationStatus::Cancelled) {
+        return kExitCancelled;
+    }
+    // An operation succeeded only when it says so and showed no failure on the way.
+    if (status == OperationStatus::Succeeded && ui.FailureCount() == failuresBefore) {
+        return kExitSucceeded;
+    }
+    if (ui.FailureCount() == failuresBefore) {
+        ui.ShowMessage(name + " failed", MessageKind::Failure);
+    }
+    return kExitFailed;
+}
+
+}  // namespace ostrake
