@@ -178,10 +178,22 @@ std::vector<CMergeElement> CPageMerge::Elements() const {
     return elements;
 }
 
-std::vector<CBox> MergeDrawnBoxes(const std::vector<CBox>& drawn) {
+bool CutToPage(const CBox& box, int width, int height, CBox& onPage) {
+    if (!box.IsValid()) {
+        return false;
+    }
+    onPage = CBox(std::max(box.m_x0, 0), std::min(box.m_x1, width), std::max(box.m_y0, 0),
+                  std::min(box.m_y1, height));
+    return onPage.m_x0 < onPage.m_x1 && onPage.m_y0 < onPage.m_y1;
+}
+
+std::vector<CBox> MergeDrawnBoxes(const std::vector<CBox>& drawn, int width, int height) {
     CPageMerge merge;
     for (const CBox& box : drawn) {
-        merge.Add(box);
+        CBox onPage;
+        if (CutToPage(box, width, height, onPage)) {
+            merge.Add(onPage);
+        }
     }
     std::vector<CBox> boxes;
     for (const CMergeElement& element : merge.Elements()) {

@@ -77,7 +77,13 @@ private:
     std::uint64_t m_search = 0;
 };
 
-// The rectangles a page partition that starts empty keeps after merging drawn in order.
-std::vector<CBox> MergeDrawnBoxes(const std::vector<CBox>& drawn);
+// The rectangle of a width x height page that a texture drawn over box uses: box cut to the
+// page, so that a bitmap is never larger than the page and its name is one the next capture
+// loads again. False when box is not valid or nothing of it lies on the page.
+bool CutToPage(const CBox& box, int width, int height, CBox& onPage);
+
+// The rectangles a width x height page partition that starts empty keeps after the boxes drawn
+// on it, in order: each cut to the page, then merged. Newest first.
+std::vector<CBox> MergeDrawnBoxes(const std::vector<CBox>& drawn, int width, int height);
 
 }  // namespace ostrake

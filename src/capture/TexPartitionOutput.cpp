@@ -79,16 +79,8 @@ bool CTexPartitionOutput::IsOwnFile(const CMergeElement& element) const {
 }
 
 bool CTexPartitionOutput::AddPrimitive(int count, const TexVertex* vertices) {
-    CBox box(count, vertices);
-    if (!m_bStarted || !box.IsValid()) {
-        return false;
-    }
-    // Only the page's own pixels are captured: a rectangle reaching past the page is cut to
-    // it, so that its bitmap is never larger than the page and its name is one the next
-    // capture loads again.
-    box = CBox(std::max(box.m_x0, 0), std::min(box.m_x1, m_width), std::max(box.m_y0, 0),
-               std::min(box.m_y1, m_height));
-    if (box.m_x0 >= box.m_x1 || box.m_y0 >= box.m_y1) {
+    CBox box;
+    if (!m_bStarted || !CutToPage(CBox(count, vertices), m_width, m_height, box)) {
         return false;
     }
     CMergeStep step;

@@ -9,10 +9,10 @@
 
 #include "box/BoxIndex.h"
 #include "capture/PageMerge.h"
+#include "capture/TexHandler.h"
 #include "coverage/Preview.h"
 #include "image/Image.h"
 #include "interaction/OperationSupport.h"
-#include "level/CaptureOperation.h"
 #include "level/PHDFile.h"
 #include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
@@ -24,7 +24,7 @@ namespace {
 
 constexpr int kPageSize = CCoveragePage::kSize;
 // A capture gives a partition to this many texture slots only; tiles beyond them draw nothing.
-constexpr int kNumSlots = 1024;
+constexpr int kNumSlots = static_cast<int>(CTexHandler::kNumSlots);
 // Progress is reported once per this many steps.
 constexpr std::size_t kProgressStep = 64;
 
@@ -78,7 +78,8 @@ void CollectLevel(const CPHDFile& level, CLevelUse& use, std::map<std::string, C
         drawn[static_cast<std::size_t>(area.tile)].emplace_back(2, AreaVertices(area).vertices);
     }
     for (int i = 0; i < numTiles; ++i) {
-        const std::vector<CBox> merged = MergeDrawnBoxes(drawn[static_cast<std::size_t>(i)]);
+        const std::vector<CBox> merged =
+            MergeDrawnBoxes(drawn[static_cast<std::size_t>(i)], kPageSize, kPageSize);
         if (merged.empty()) {
             continue;
         }

@@ -5,6 +5,7 @@
 #include "coverage/Preview.h"
 #include "image/Image.h"
 #include "image/PngWriter.h"
+#include "interaction/OperationSupport.h"
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/ReplacementFile.h"
@@ -18,16 +19,12 @@ constexpr int kPictureScale = 2;
 // The line inside every outline, so that it stands out from bright textures as from dark ones.
 constexpr std::uint32_t kOutlineShadow = 0x202020;
 
-std::string Plural(std::int64_t count, const std::string& noun) {
-    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
-}
-
 // "943 rectangles: 812 supplied, 31 partly, 100 missing; 88% of used pixels supplied".
 std::string CountsText(const CCoverageCounts& counts) {
-    return Plural(counts.Rectangles(), "rectangle") + ": " + std::to_string(counts.supplied) +
-           " supplied, " + std::to_string(counts.partly) + " partly, " +
-           std::to_string(counts.missing) + " missing; " + std::to_string(counts.PixelPercent()) +
-           "% of used pixels supplied";
+    return CountText(counts.Rectangles(), "rectangle", "rectangles") + ": " +
+           std::to_string(counts.supplied) + " supplied, " + std::to_string(counts.partly) +
+           " partly, " + std::to_string(counts.missing) + " missing; " +
+           std::to_string(counts.PixelPercent()) + "% of used pixels supplied";
 }
 
 // "Left out LEVEL2.PHD: the same file as LEVEL1.PHD, counted once".
@@ -421,12 +418,12 @@ std::uint32_t CoverageStatusColour(CoverageStatus status) {
 
 std::string CoverageTotalLine(const CCoverageResult& result) {
     return "Pack supplies " + std::to_string(result.total.supplied) + " of " +
-           Plural(result.total.Rectangles(), "rectangle") + " (" +
+           CountText(result.total.Rectangles(), "rectangle", "rectangles") + " (" +
            std::to_string(result.total.RectanglePercent()) + "%) used by " +
-           Plural(static_cast<std::int64_t>(result.levels.size()), "level") +
+           CountText(result.levels.size(), "level", "levels") +
            (result.duplicates.empty()
                 ? ""
-                : "; " + Plural(static_cast<std::int64_t>(result.duplicates.size()), "level file") +
+                : "; " + CountText(result.duplicates.size(), "level file", "level files") +
                       " given again left out");
 }
 
@@ -441,12 +438,11 @@ std::string CoverageText(const CCoverageResult& result) {
     std::string text;
     const auto line = [&text](const std::string& content) { text += OneLine(content) + "\n"; };
     line("Coverage of " + result.packFolder + " by " +
-         Plural(static_cast<std::int64_t>(result.levels.size()), "level"));
+         CountText(result.levels.size(), "level", "levels"));
     text += "\n";
     for (const CCoverageLevel& level : result.levels) {
-        line("Level " + level.name + " (" + level.file +
-             "): " + Plural(static_cast<std::int64_t>(level.pages.size()), "page") + ", " +
-             CountsText(level.counts));
+        line("Level " + level.name + " (" + level.file + "): " +
+             CountText(level.pages.size(), "page", "pages") + ", " + CountsText(level.counts));
     }
     for (const CDuplicateLevel& duplicate : result.duplicates) {
         line(DuplicateText(duplicate));

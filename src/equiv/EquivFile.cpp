@@ -3,6 +3,7 @@
 #include <memory>
 #include <utility>
 
+#include "pack/PackFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/LineReader.h"
 #include "platform/ReplacementFile.h"
@@ -10,10 +11,6 @@
 
 namespace ostrake {
 namespace {
-
-constexpr std::string_view kMagic = "ORVELT TEXTURE EQUIV";
-constexpr std::string_view kBeginMarker = "BeginEquiv";
-constexpr std::string_view kEndMarker = "EndEquiv";
 
 std::uint32_t HashOf(std::string_view text) {
     // FNV-1a: entries are short, and this needs no more than their bytes.
@@ -37,7 +34,7 @@ bool WriteGroups(const std::string& path, ForEachGroup forEachGroup) {
     if (!file.IsOpen()) {
         return false;
     }
-    std::string text = std::string(kMagic) + "\n";
+    std::string text = std::string(kEquivHeader) + "\n";
     forEachGroup([&](const auto& group) {
         if (group.size() < 2) {
             return;
@@ -49,13 +46,16 @@ bool WriteGroups(const std::string& path, ForEachGroup forEachGroup) {
                 text.clear();
             }
         };
-        text += "\nBeginEquiv\n";
+        text += '\n';
+        text += kBeginEquiv;
+        text += '\n';
         for (const auto& entry : group) {
             text += entry;
             text += '\n';
             flush();
         }
-        text += "EndEquiv\n";
+        text += kEndEquiv;
+        text += '\n';
         flush();
     });
     file.Write(text);
@@ -219,7 +219,7 @@ bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui
     const std::int64_t size = file->Size();
     auto reader = std::make_unique<CLineReader>(std::move(file));
     std::string line;
-    if (!reader->ReadLine(line) || !StartsWith(line, kMagic)) {
+    if (!reader->ReadLine(line) || !StartsWith(line, kEquivHeader)) {
         ui.ShowMessage("Not an equivalence file", MessageKind::Failure);
         return false;
     }
@@ -228,17 +228,18 @@ bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui
     if (size > 0) {
         set.Reserve(static_cast<std::size_t>(size / 50));
     }
-    bool inGroup = false;
+    CEquivBlocks blocks;
     while (reader->ReadLine(line)) {
-        if (!inGroup) {
-            if (StartsWith(line, kBeginMarker)) {
-                inGroup = true;
+        switch (blocks.Read(line)) {
+            case CEquivBlocks::Line::Begin:
                 set.BeginGroup();
-            }
-        } else if (StartsWith(line, kEndMarker)) {
-            inGroup = false;
-        } else {
-            set.AddEntry(TrimView(line));
+                break;
+            case CEquivBlocks::Line::Entry:
+                set.AddEntry(TrimView(line));
+                break;
+            case CEquivBlocks::Line::Outside:
+            case CEquivBlocks::Line::End:
+                break;
         }
     }
     return true;

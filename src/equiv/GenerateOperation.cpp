@@ -15,6 +15,7 @@
 #include "image/Image.h"
 #include "interaction/OperationSupport.h"
 #include "pack/MappingFile.h"
+#include "pack/PackFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
 #include "platform/Path.h"
@@ -115,11 +116,6 @@ struct CContent {
     bool lost = false;  // the first image could not be read again: it matches nothing
 };
 
-// Whether a folder name is a page key, as the page folders that Capture writes are named.
-bool IsPageKeyName(const std::string& name) {
-    return name.size() == 32 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
-}
-
 // A folder whose name can begin an entry: a name with a line end would split the entry lines
 // written.
 bool IsPageFolder(const CFolderEntry& item) {
@@ -143,7 +139,7 @@ bool FindPageFolders(const std::string& folder, CUserInteraction& ui, std::strin
     for (const CFolderEntry& item : items) {
         if (IsPageFolder(item)) {
             pages.push_back(item.name);
-            pageKeyFound = pageKeyFound || IsPageKeyName(item.name);
+            pageKeyFound = pageKeyFound || IsPageKey(item.name);
             captureFound = captureFound || item.name == "Capture";
         }
     }

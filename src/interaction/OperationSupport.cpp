@@ -16,7 +16,7 @@ bool ListInputFolder(const std::string& folder, const std::string& label, CUserI
     return true;
 }
 
-std::string CountText(std::size_t count, const std::string& singular, const std::string& plural) {
+std::string CountText(std::int64_t count, const std::string& singular, const std::string& plural) {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,8 +22,9 @@ inline constexpr char kCancelledMessage[] = "Cancelled";
 bool ListInputFolder(const std::string& folder, const std::string& label, CUserInteraction& ui,
                      std::vector<CFolderEntry>& entries);
 
-// "1 group", "2 groups": count and noun, the plural made by the given ending.
-std::string CountText(std::size_t count, const std::string& singular, const std::string& plural);
+// "1 group", "2 groups", "0 entries": the count, then the singular for one and the plural (given
+// whole) for any other count. Every count in a message goes through here.
+std::string CountText(std::int64_t count, const std::string& singular, const std::string& plural);
 
 // Shows "Cancelled" as a failure and returns OperationStatus::Cancelled.
 OperationStatus EndCancelled(CUserInteraction& ui);

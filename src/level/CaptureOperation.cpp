@@ -9,6 +9,7 @@
 #include "interaction/OperationSupport.h"
 #include "level/PHDFile.h"
 #include "pack/MappingFile.h"
+#include "pack/PackFormat.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
 #include "platform/Md5.h"
@@ -199,8 +200,8 @@ LevelOutcome CaptureLevel(const std::string& levelFile, const std::string& root,
 
     const CFileFailures& failures = handler.GetFailures();
     if (failures.Count() != 0) {
-        ui.ShowMessage("Capture incomplete: " + std::to_string(failures.Count()) +
-                           " files could not be written (first: " + failures.First() + ")",
+        ui.ShowMessage("Capture incomplete: " + CountText(failures.Count(), "file", "files") +
+                           " could not be written (first: " + failures.First() + ")",
                        MessageKind::Failure);
         return LevelOutcome::Failed;
     }
@@ -212,28 +213,6 @@ LevelOutcome CaptureLevel(const std::string& levelFile, const std::string& root,
 }
 
 }  // namespace
-
-std::string LevelName(const std::string& levelFile) {
-    const std::size_t slash = levelFile.rfind(kPathSeparator);
-    std::string name = slash == std::string::npos ? levelFile : levelFile.substr(slash + 1);
-    const std::size_t dot = name.find('.');
-    if (dot != std::string::npos) {
-        name.erase(dot);
-    }
-    return name;
-}
-
-CAreaVertices AreaVertices(const TexArea& area) {
-    CAreaVertices corners;
-    TexVertex* vertices = corners.vertices;
-    vertices[0].oneOverW = 1.0f;
-    vertices[0].sOverW = static_cast<float>(area.x0);
-    vertices[0].tOverW = static_cast<float>(area.y0);
-    vertices[1].oneOverW = 1.0f;
-    vertices[1].sOverW = static_cast<float>(area.x1);
-    vertices[1].tOverW = static_cast<float>(area.y1);
-    return corners;
-}
 
 OperationStatus RunCapture(const std::string& levelFile, const std::string& captureFolder,
                            CUserInteraction& ui) {
@@ -250,9 +229,7 @@ bool IsCaptureRoot(const std::string& folder) {
         if (entry.isDirectory && entry.name == "Capture") {
             return false;
         }
-        const bool pageFolder =
-            entry.isDirectory && entry.name.size() == 32 &&
-            entry.name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+        const bool pageFolder = entry.isDirectory && IsPageKey(entry.name);
         const bool keysFile = !entry.isDirectory && entry.name.size() > 8 &&
                               entry.name.compare(entry.name.size() - 8, 8, "keys.txt") == 0;
         captured = captured || pageFolder || keysFile;

@@ -5,21 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "box/Box.h"
 #include "interaction/UserInteraction.h"
 #include "level/PHDFile.h"
 
 namespace ostrake {
-
-// The level file's name after its last separator, cut before its first ".": what names the
-// level's keys file.
-std::string LevelName(const std::string& levelFile);
-
-// The two vertices, at its corners, with which a capture draws a texture area.
-struct CAreaVertices {
-    TexVertex vertices[2];
-};
-CAreaVertices AreaVertices(const TexArea& area);
 
 // True when folder already is a capture root rather than the folder to capture into: it holds a
 // page folder or a keys file and no "Capture" folder. A capture into it would make FOLDER/Capture.

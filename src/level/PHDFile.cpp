@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <utility>
 
+#include "platform/Path.h"
+
 namespace ostrake {
 namespace {
 
@@ -351,6 +353,28 @@ void CPHDFile::ReadPalette() {
         m_palette[i] = (red * 65536 + green * 256 + blue) * 4;
     }
     m_palette[0] = 0xFFFF;
+}
+
+std::string LevelName(const std::string& levelFile) {
+    const std::size_t slash = levelFile.rfind(kPathSeparator);
+    std::string name = slash == std::string::npos ? levelFile : levelFile.substr(slash + 1);
+    const std::size_t dot = name.find('.');
+    if (dot != std::string::npos) {
+        name.erase(dot);
+    }
+    return name;
+}
+
+CAreaVertices AreaVertices(const TexArea& area) {
+    CAreaVertices corners;
+    TexVertex* vertices = corners.vertices;
+    vertices[0].oneOverW = 1.0f;
+    vertices[0].sOverW = static_cast<float>(area.x0);
+    vertices[0].tOverW = static_cast<float>(area.y0);
+    vertices[1].oneOverW = 1.0f;
+    vertices[1].sOverW = static_cast<float>(area.x1);
+    vertices[1].tOverW = static_cast<float>(area.y1);
+    return corners;
 }
 
 }  // namespace ostrake

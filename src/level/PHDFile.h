@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "box/Box.h"
 #include "interaction/UserInteraction.h"
 #include "platform/FileSystem.h"
 
@@ -103,5 +104,15 @@ private:
     std::int32_t m_numObjectTextures = 0;
     std::vector<TexArea> m_objectTextures;
 };
+
+// The level file's name after its last separator, cut before its first ".": what names the
+// level's keys file and its lines in reports.
+std::string LevelName(const std::string& levelFile);
+
+// The two vertices, at its corners, with which a texture area is drawn on its page.
+struct CAreaVertices {
+    TexVertex vertices[2];
+};
+CAreaVertices AreaVertices(const TexArea& area);
 
 }  // namespace ostrake

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string_view>
 
+#include "pack/PackFormat.h"
 #include "platform/LineReader.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
@@ -12,8 +13,6 @@
 namespace ostrake {
 namespace {
 
-constexpr char kMappingMagic[] = "ORVELT TEXTURE MAPPING";
-constexpr char kEquivMagic[] = "ORVELT TEXTURE EQUIV";
 constexpr char kLinkMagic[] = "TLNK:";
 constexpr std::size_t kLinkMagicSize = sizeof kLinkMagic - 1;
 
@@ -50,10 +49,6 @@ void ThrowIfUnreadable(const std::string& path) {
     if (!message.empty()) {
         throw CUnreadablePackError(message);
     }
-}
-
-bool IsKeyFolderName(const std::string& name) {
-    return name.size() == 32 && name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
 }
 
 // True when name, a file of a page folder, is the rectangle text of one of the entries (names
@@ -119,9 +114,9 @@ void CMappingFile::ReadFiles(const std::string& folder) {
         if (!reader->ReadLine(line)) {
             continue;
         }
-        if (StartsWith(line, kMappingMagic)) {
+        if (StartsWith(line, kMappingHeader)) {
             ReadMapping(*reader, path);
-        } else if (StartsWith(line, kEquivMagic)) {
+        } else if (StartsWith(line, kEquivHeader)) {
             ReadEquivGroups(*reader);
         }
     }
@@ -163,16 +158,14 @@ void CMappingFile::ReadMapping(CLineReader& reader, const std::string& path) {
 }
 
 void CMappingFile::ReadEquivGroups(CLineReader& reader) {
-    bool inGroup = false;
+    CEquivBlocks blocks;
     std::string line;
     while (reader.ReadLine(line)) {
-        if (!inGroup) {
-            inGroup = StartsWith(line, "BeginEquiv");
-            continue;
-        }
-        if (StartsWith(line, "EndEquiv")) {
-            inGroup = false;
+        const CEquivBlocks::Line kind = blocks.Read(line);
+        if (kind == CEquivBlocks::Line::End) {
             ++m_nextGroup;
+        }
+        if (kind != CEquivBlocks::Line::Entry) {
             continue;
         }
         const std::string_view name = m_equivTexts.Add(TrimView(line));
@@ -182,7 +175,7 @@ void CMappingFile::ReadEquivGroups(CLineReader& reader) {
         }
         m_members.push_back(name);
     }
-    if (inGroup) {
+    if (blocks.InGroup()) {
         ++m_nextGroup;  // a group left open by the end of its file must not run into the next file
     }
 }
@@ -205,11 +198,10 @@ void CMappingFile::IndexEquivEntries() {
     m_pageRanges.clear();
     for (std::size_t i = 0; i < m_equivEntries.size(); ++i) {
         const std::string_view name = m_equivEntries[i].name;
-        const std::size_t slash = name.find('\\');
-        if (slash == std::string_view::npos) {
+        if (name.find('\\') == std::string_view::npos) {
             continue;
         }
-        const std::string_view page = name.substr(0, slash);
+        const std::string_view page = SplitName(name).page;
         if (m_pageRanges.empty() || m_pageRanges.back().second != i || pages.back().first != page) {
             pages.emplace_back(page, m_pageRanges.size());
             m_pageRanges.emplace_back(i, i);
@@ -285,17 +277,6 @@ std::string CMappingFile::KeyFromDigest(const Md5Digest& digest) {
     return key;
 }
 
-void CMappingFile::SplitName(const std::string& name, std::string& page, std::string& rect) {
-    const std::size_t slash = name.find('\\');
-    if (slash == std::string::npos) {
-        page = name;
-        rect.clear();
-        return;
-    }
-    page = name.substr(0, slash);
-    rect = name.substr(slash + 1);
-}
-
 void CMappingFile::GetPagePaths(const std::string& key, std::string& root,
                                 std::string& folder) const {
     const auto mapped = m_folders.find(key);
@@ -341,10 +322,9 @@ const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
 
 const CFolderEntry* CMappingFile::FindMemberFile(std::string_view member, std::string& path,
                                                  std::string& root, std::string& folder) const {
-    const std::size_t slash = member.find('\\');
-    const std::string_view page = member.substr(0, slash);
-    const std::string_view rect =
-        slash == std::string_view::npos ? std::string_view() : member.substr(slash + 1);
+    const CEntryName name = SplitName(member);
+    const std::string_view page = name.page;
+    const std::string_view rect = name.rect;
     if (page.empty() || IsPageFolderMissing(page)) {
         return nullptr;  // names no page, so no folder to look in
     }
@@ -471,7 +451,7 @@ std::vector<std::string> CMappingFile::GetPageKeys() const {
     // the page parts of the equivalence entries, which come sorted, those of one page together.
     std::vector<std::string_view> folders;
     for (const CFolderEntry& entry : ListFolderCached(m_folder)) {
-        if (entry.isDirectory && IsKeyFolderName(entry.name)) {
+        if (entry.isDirectory && IsPageKey(entry.name)) {
             folders.push_back(entry.name);
         }
     }
@@ -482,7 +462,7 @@ std::vector<std::string> CMappingFile::GetPageKeys() const {
     std::sort(mapped.begin(), mapped.end());
     std::vector<std::string_view> pages;
     for (const CEquivEntry& entry : m_equivEntries) {
-        const std::string_view page = entry.name.substr(0, entry.name.find('\\'));
+        const std::string_view page = SplitName(entry.name).page;
         if (!page.empty() && (pages.empty() || page != pages.back())) {
             pages.push_back(page);
         }

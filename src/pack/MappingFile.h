@@ -105,9 +105,6 @@ public:
     // 32 upper-case hexadecimal digits, two per digest byte in digest order.
     static std::string KeyFromDigest(const Md5Digest& digest);
 
-    // Page part (before the first backslash) and rectangle part (after it) of an entry name.
-    static void SplitName(const std::string& name, std::string& page, std::string& rect);
-
     // The root and the folder of a page: from a mapping entry, else m_folder + separator
     // (+ key).
     void GetPagePaths(const std::string& key, std::string& root, std::string& folder) const;

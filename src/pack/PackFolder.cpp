@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/LineReader.h"
 #include "interaction/OperationSupport.h"
+#include "pack/PackFormat.h"
+#include "platform/LineReader.h"
 #include "platform/Path.h"
 #include "platform/Text.h"
 
@@ -12,8 +13,7 @@ namespace ostrake {
 namespace {
 
 bool IsPageKeyFolder(const CFolderEntry& entry) {
-    return entry.isDirectory && entry.name.size() == 32 &&
-           entry.name.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+    return entry.isDirectory && IsPageKey(entry.name);
 }
 
 }  // namespace
@@ -22,7 +22,7 @@ bool IsPackTextFile(const std::string& path) {
     std::unique_ptr<CLineReader> reader = CLineReader::Open(path);
     std::string line;
     return reader && reader->ReadLine(line) &&
-           (StartsWith(line, "ORVELT TEXTURE MAPPING") || StartsWith(line, "ORVELT TEXTURE EQUIV"));
+           (StartsWith(line, kMappingHeader) || StartsWith(line, kEquivHeader));
 }
 
 bool ListPackFolder(const std::string& folder, CUserInteraction& ui,

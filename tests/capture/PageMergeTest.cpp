@@ -168,8 +168,28 @@ TEST(PageMergeTest, MergedPreloadedFileLosesItsPathAndAnUntouchedOneKeepsIt) {
 }
 
 TEST(PageMergeTest, MergeDrawnBoxesKeepsNewestFirst) {
-    EXPECT_EQ(MergeDrawnBoxes({CBox(0, 8, 0, 8), CBox(16, 24, 0, 8), CBox(4, 12, 0, 8)}),
+    EXPECT_EQ(MergeDrawnBoxes({CBox(0, 8, 0, 8), CBox(16, 24, 0, 8), CBox(4, 12, 0, 8)}, 256, 256),
               (std::vector<CBox>{CBox(0, 12, 0, 8), CBox(16, 24, 0, 8)}));
+}
+
+TEST(PageMergeTest, DrawnBoxesAreCutToThePageBeforeTheyMerge) {
+    static const struct {
+        const char* name;
+        CBox drawn;
+        std::vector<CBox> kept;
+    } cases[] = {
+        {"inside", CBox(10, 20, 30, 40), {CBox(10, 20, 30, 40)}},
+        {"on every edge", CBox(0, 256, 0, 256), {CBox(0, 256, 0, 256)}},
+        {"past the right edge", CBox(240, 291, 0, 17), {CBox(240, 256, 0, 17)}},
+        {"past the bottom edge", CBox(3, 9, 250, 300), {CBox(3, 9, 250, 256)}},
+        {"past the left and top edges", CBox(-5, 4, -2, 6), {CBox(0, 4, 0, 6)}},
+        {"past every edge", CBox(-1, 257, -1, 257), {CBox(0, 256, 0, 256)}},
+        {"beside the page", CBox(256, 270, 0, 8), {}},
+        {"not valid", CBox(9, 3, 0, 8), {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MergeDrawnBoxes({c.drawn}, 256, 256), c.kept) << c.name;
+    }
 }
 
 }  // namespace

@@ -327,6 +327,71 @@ TEST(CoverageTest, UsedRectanglesAreThoseACaptureOfTheLevelAloneLeaves) {
     EXPECT_TRUE(result.problems.empty());
 }
 
+TEST(CoverageTest, LevelsOwnCaptureSuppliesAllOfItWhateverEdgeItsTexturesReach) {
+    // Sprites may reach past the right and bottom edges of their page (extent up to 255).
+    static const struct {
+        const char* name;
+        void (*add)(CLevelBuilder& level);
+        const char* firstRect;  // one used rectangle of the first page
+    } cases[] = {
+        {"sprite past the right edge",
+         [](CLevelBuilder& level) { level.AddSpriteTexture(0, 240, 0, 290, 16); },
+         "(240--256)(0--17)"},
+        {"sprites past the right, the bottom and both",
+         [](CLevelBuilder& level) {
+             level.AddSpriteTexture(0, 240, 0, 290, 16);
+             level.AddSpriteTexture(0, 0, 250, 10, 300);
+             level.AddSpriteTexture(0, 200, 200, 455, 455);
+         },
+         "(0--11)(250--256)"},
+        {"textures along every edge",
+         [](CLevelBuilder& level) {
+             Use(level, 0, 0, 256, 0, 8);
+             Use(level, 0, 0, 8, 16, 256);
+             Use(level, 0, 248, 256, 16, 240);
+             Use(level, 0, 16, 240, 248, 256);
+         },
+         "(0--8)(16--256)"},
+        {"whole page, then past it on another tile",
+         [](CLevelBuilder& level) {
+             Use(level, 0, 0, 256, 0, 256);
+             level.AddSpriteTexture(1, 255, 255, 510, 510);
+         },
+         "(0--256)(0--256)"},
+    };
+    for (const auto& c : cases) {
+        CTempDir dir;
+        CLevelBuilder level;
+        level.AddTile(3);
+        level.AddTile(4);
+        c.add(level);
+        const std::string levelPath = WriteLevel(level, dir, "LEVEL1.PHD");
+        test::WriteBytes(dir / "cap/keep", "");
+        CRecordingUi captureUi;
+        ASSERT_EQ(RunCapture(levelPath, dir / "cap", captureUi), OperationStatus::Succeeded)
+            << c.name;
+
+        CRecordingUi ui;
+        CCoverageResult result;
+        ASSERT_EQ(ComputeCoverage(dir / "cap/Capture", {levelPath}, ui, result),
+                  OperationStatus::Succeeded)
+            << c.name;
+        ASSERT_FALSE(result.pages.empty()) << c.name;
+        const CCoveragePage& first =
+            *std::find_if(result.pages.begin(), result.pages.end(),
+                          [&](const CCoveragePage& page) { return page.key == Key(level, 0); });
+        EXPECT_TRUE(std::any_of(first.rects.begin(), first.rects.end(), [&](const CUsedRect& rect) {
+            return rect.box.Text() == c.firstRect;
+        })) << c.name;
+        EXPECT_TRUE(FileExists(dir / ("cap/Capture/" + Key(level, 0) + "/" + c.firstRect + ".bmp")))
+            << c.name;
+        EXPECT_EQ(result.total.supplied, result.total.Rectangles()) << c.name;
+        EXPECT_EQ(result.total.RectanglePercent(), 100) << c.name;
+        EXPECT_EQ(result.total.PixelPercent(), 100) << c.name;
+        EXPECT_TRUE(result.problems.empty()) << c.name;
+    }
+}
+
 TEST(CoverageTest, LevelThatCannotBeReadFailsWithItsMessage) {
     CTempDir dir;
     CRecordingUi ui;

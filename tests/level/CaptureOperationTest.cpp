@@ -269,7 +269,7 @@ TEST(CaptureOperationTest, KeysFileThatCannotBeOpenedIsReported) {
     std::filesystem::create_directories(dir / "Capture/LEVEL1keys.txt");
     CRecordingUi ui;
     EXPECT_EQ(RunCapture(dir / "LEVEL1.PHD", dir.Path(), ui), OperationStatus::Failed);
-    EXPECT_EQ(ui.m_messages, Files{"Capture incomplete: 1 files could not be written (first: " +
+    EXPECT_EQ(ui.m_messages, Files{"Capture incomplete: 1 file could not be written (first: " +
                                    dir / "Capture/LEVEL1keys.txt" + ")"});
     EXPECT_TRUE(FileExists(dir / ("Capture/" + Key(builder, 0) + "/(0--64)(64--128).bmp")));
 }

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "pack/PackFormat.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/PackBuilder.h"
 #include "support/TestFiles.h"
@@ -71,11 +72,9 @@ TEST(MappingFileTest, SplitNameCutsAtTheFirstBackslash) {
         {"", "", ""},
     };
     for (const auto& c : cases) {
-        std::string page = "stale";
-        std::string rect = "stale";
-        CMappingFile::SplitName(c.name, page, rect);
-        EXPECT_EQ(page, c.page) << c.name;
-        EXPECT_EQ(rect, c.rect) << c.name;
+        const CEntryName name = SplitName(c.name);
+        EXPECT_EQ(name.page, c.page) << c.name;
+        EXPECT_EQ(name.rect, c.rect) << c.name;
     }
 }
 
