@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <new>
+#include <utility>
 
 #include "cli/Commands.h"
 
@@ -20,6 +21,24 @@ void CCommand::AddOutputOption(CLI::App& command, const std::string& defaultName
 void CCommand::AddOutputOption(CLI::App& command, const std::string& typeName,
                                const std::string& help) {
     command.add_option("-o,--output", m_outputFile, help)->type_name(typeName)->check(kNonEmpty);
+}
+
+CFolderCommand::CFolderCommand(std::string name, std::string description, std::string folderHelp,
+                               std::string defaultOutput, std::string operationName,
+                               Operation operation)
+    : CCommand(std::move(name), std::move(description)),
+      m_folderHelp(std::move(folderHelp)),
+      m_defaultOutput(std::move(defaultOutput)),
+      m_operationName(std::move(operationName)),
+      m_operation(operation) {}
+
+void CFolderCommand::AddArguments(CLI::App& command) {
+    command.add_option("FOLDER", m_folder, m_folderHelp)->required()->check(kNonEmpty);
+    AddOutputOption(command, m_defaultOutput);
+}
+
+int CFolderCommand::Run(CConsoleUi& ui) {
+    return RunOperationCommand(ui, m_operationName, [&] { return m_operation(m_folder, ui); });
 }
 
 int RunOperationCommand(CConsoleUi& ui, const std::string& name,

@@ -45,6 +45,27 @@ private:
     std::string m_outputFile;
 };
 
+// A command that runs an operation on one folder, whose output file -o names: FOLDER [-o FILE].
+class CFolderCommand : public CCommand {
+public:
+    using Operation = OperationStatus (*)(const std::string& folder, CUserInteraction& ui);
+
+    // folderHelp: the help of FOLDER; defaultOutput: the file written without -o;
+    // operationName: what "NAME failed" says.
+    CFolderCommand(std::string name, std::string description, std::string folderHelp,
+                   std::string defaultOutput, std::string operationName, Operation operation);
+
+    void AddArguments(CLI::App& command) override;
+    int Run(CConsoleUi& ui) override;
+
+private:
+    std::string m_folderHelp;
+    std::string m_defaultOutput;
+    std::string m_operationName;
+    Operation m_operation;
+    std::string m_folder;
+};
+
 // An empty path names nothing; CLI11 would otherwise pass it on as a value.
 extern const CLI::Validator kNonEmpty;
 
