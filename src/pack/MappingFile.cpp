@@ -322,9 +322,9 @@ const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
 
 const CFolderEntry* CMappingFile::FindMemberFile(std::string_view member, std::string& path,
                                                  std::string& root, std::string& folder) const {
-    const CEntryName name = SplitName(member);
-    const std::string_view page = name.page;
-    const std::string_view rect = name.rect;
+    const CEntryName split = SplitName(member);
+    const std::string_view page = split.page;
+    const std::string_view rect = split.rect;
     if (page.empty() || IsPageFolderMissing(page)) {
         return nullptr;  // names no page, so no folder to look in
     }
