@@ -108,21 +108,20 @@ bool CBox::operator<(const CBox& o) const {
 }
 
 std::string CBox::Text() const {
-    // "(%d--%d)(%d--%d)"
-    char text[64];
-    char* out = text;
-    const auto put = [&out, &text](std::int32_t value, const char* after) {
-        out = std::to_chars(out, text + sizeof text, value).ptr;
-        while (*after != '\0') {
-            *out++ = *after++;
-        }
+    // "(%d--%d)(%d--%d)", room reserved for four numbers of a sign and ten digits each.
+    std::string text;
+    text.reserve(4 * 11 + 7);
+    const auto put = [&text](std::int32_t value, std::string_view after) {
+        char digits[11];
+        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+        text.append(after);
     };
-    *out++ = '(';
+    text += '(';
     put(m_x0, "--");
     put(m_x1, ")(");
     put(m_y0, "--");
     put(m_y1, ")");
-    return std::string(text, out);
+    return text;
 }
 
 bool ParseBoxName(std::string_view name, CBox& box) {
