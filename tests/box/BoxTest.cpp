@@ -157,6 +157,8 @@ TEST(BoxTest, VertexBoxIncludesThePixelAtTheLargestCoordinate) {
 TEST(BoxTest, TextIsTheRegionNotation) {
     EXPECT_EQ(CBox(0, 64, 0, 32).Text(), "(0--64)(0--32)");
     EXPECT_EQ(CBox(-3, 5, 2, 7).Text(), "(-3--5)(2--7)");
+    EXPECT_EQ(CBox(INT32_MIN, INT32_MAX, INT32_MIN, INT32_MAX).Text(),
+              "(-2147483648--2147483647)(-2147483648--2147483647)");
 }
 
 TEST(BoxTest, ParseBoxNameReadsTheNotationAtTheStart) {
