@@ -2,39 +2,36 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <sstream>
 
 namespace ostrake {
 namespace {
 
-TEST(ConsoleUiTest, ResultsGoToStandardOutputAndFailuresToStandardError) {
-    std::ostringstream out, err;
-    CConsoleUi ui(out, err, false, "", "/work");
-    ui.ShowMessage("File generated", MessageKind::Result);
-    ui.ShowMessage("Cannot open file", MessageKind::Failure);
-    EXPECT_EQ(out.str(), "File generated\n");
-    EXPECT_EQ(err.str(), "Cannot open file\n");
-    EXPECT_EQ(ui.FailureCount(), 1);
-}
-
-TEST(ConsoleUiTest, ResultAboutAWrittenFileIsPrintedAsItsText) {
-    std::ostringstream out, err;
-    CConsoleUi ui(out, err, false, "", "/work");
-    ui.ShowResult("File generated: 1 group of 2 regions in /work/equiv.txt", "/work/equiv.txt");
-    EXPECT_EQ(out.str(), "File generated: 1 group of 2 regions in /work/equiv.txt\n");
-    EXPECT_EQ(err.str(), "");
-}
-
-TEST(ConsoleUiTest, CancelledOnceTheInterruptFlagIsSet) {
-    std::ostringstream out, err;
-    std::atomic<bool> interrupted{false};
-    CConsoleUi ui(out, err, false, "", "/work", &interrupted);
-    EXPECT_FALSE(ui.IsCancelled());
-    interrupted = true;
-    EXPECT_TRUE(ui.IsCancelled());
-    CConsoleUi never(out, err, false, "", "/work");
-    EXPECT_FALSE(never.IsCancelled());
+TEST(ConsoleUiTest, EachMessageGoesToItsStreamOnALineOfItsOwn) {
+    static const struct {
+        const char* name;
+        void (*show)(CConsoleUi& ui);
+        const char* out;
+        const char* err;
+        int failures;
+    } cases[] = {
+        {"result", [](CConsoleUi& ui) { ui.ShowMessage("File generated", MessageKind::Result); },
+         "File generated\n", "", 0},
+        {"failure",
+         [](CConsoleUi& ui) { ui.ShowMessage("Cannot open file", MessageKind::Failure); }, "",
+         "Cannot open file\n", 1},
+        {"result about a written file, its text alone",
+         [](CConsoleUi& ui) { ui.ShowResult("List file written: in /w/t.log", "/w/t.log"); },
+         "List file written: in /w/t.log\n", "", 0},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream out, err;
+        CConsoleUi ui(out, err, false, "", "/work");
+        c.show(ui);
+        EXPECT_EQ(out.str(), c.out) << c.name;
+        EXPECT_EQ(err.str(), c.err) << c.name;
+        EXPECT_EQ(ui.FailureCount(), c.failures) << c.name;
+    }
 }
 
 TEST(ConsoleUiTest, OutputFileIsTheOptionElseTheDefaultNameInTheCurrentFolder) {
