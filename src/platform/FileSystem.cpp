@@ -104,13 +104,4 @@ std::string DescribeUnreadable(const std::string& path) {
     return reason.empty() ? reason : "Cannot read " + path + ": " + reason;
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes, WriteMode mode) {
-    std::unique_ptr<CWriteFile> file = GetFileSystem().OpenWrite(path, mode);
-    if (!file) {
-        return false;
-    }
-    const bool written = file->Write(bytes);
-    return file->Close() && written;
-}
-
 }  // namespace ostrake

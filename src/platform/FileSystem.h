@@ -151,8 +151,4 @@ extern const char kTemporaryPrefix[];
 // system gives an UnreadableReason for it, else empty (missing, or a kind that is skipped).
 std::string DescribeUnreadable(const std::string& path);
 
-// Convenience for whole small files: false when the file cannot be opened or fully written.
-bool WriteWholeFile(const std::string& path, const std::string& bytes,
-                    WriteMode mode = WriteMode::Binary);
-
 }  // namespace ostrake

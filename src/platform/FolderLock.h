@@ -21,9 +21,8 @@ public:
     CFolderLock& operator=(const CFolderLock&) = delete;
 
     // Takes the lock on folder without waiting. The lock is the folder's own (flock on it), so
-    // that no lock file is left in it. Within one process the lock nests: a second CFolderLock
-    // on the same folder shares it, so that a run over several levels and the capture of each
-    // level can both hold it.
+    // that no lock file is left in it. Within one process a second CFolderLock on the same
+    // folder shares the lock instead of finding it busy; the lock ends with the last of them.
     Result Lock(const std::string& folder);
 
 private:

@@ -36,15 +36,6 @@ std::string CollapseSeparators(const std::string& path) {
     return collapsed;
 }
 
-bool GetPathBelow(const std::string& path, const std::string& folder, std::string& below) {
-    std::string whole = CollapseSeparators(path);
-    if (!CutPathBelow(whole, CollapseSeparators(folder + kPathSeparator))) {
-        return false;
-    }
-    below = std::move(whole);
-    return true;
-}
-
 bool CutPathBelow(std::string& path, const std::string& prefix) {
     if (path.compare(0, prefix.size(), prefix) != 0) {
         return false;

@@ -16,14 +16,10 @@ std::string JoinPath(const std::string& folder, const std::string& name);
 // The folder part of path ("." when it has none) and the name after its last separator.
 void SplitPath(const std::string& path, std::string& folder, std::string& name);
 
-// The part of path below folder, when path leads into folder as its text stands: it begins with
-// folder and a separator, and no ".." component follows. Runs of separators count as one, as the
-// system reads them. False (below untouched) otherwise.
-bool GetPathBelow(const std::string& path, const std::string& folder, std::string& below);
-
-// The same for many paths below one folder: cuts prefix, CollapseSeparators(folder + separator),
-// from path, which has its separators collapsed already. False (path untouched) when path does
-// not lead into the folder.
+// Cuts prefix, CollapseSeparators(folder + separator), from path, which has its separators
+// collapsed already, when path leads into folder as its text stands: it begins with the prefix
+// and no ".." component follows. Runs of separators count as one, as the system reads them.
+// False (path untouched) when path does not lead into the folder.
 bool CutPathBelow(std::string& path, const std::string& prefix);
 
 // path with every run of separators made one.

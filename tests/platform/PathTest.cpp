@@ -42,9 +42,12 @@ TEST(PathTest, PathBelowAFolderIsFoundOnlyWhenItStaysInside) {
         {"/etc/shadow", "PACK", nullptr},
     };
     for (const auto& c : cases) {
-        std::string below = "untouched";
-        EXPECT_EQ(GetPathBelow(c.path, c.folder, below), c.below != nullptr) << c.path;
-        EXPECT_EQ(below, c.below ? c.below : "untouched") << c.path;
+        const std::string collapsed = CollapseSeparators(c.path);
+        std::string below = collapsed;
+        EXPECT_EQ(CutPathBelow(below, CollapseSeparators(std::string(c.folder) + "/")),
+                  c.below != nullptr)
+            << c.path;
+        EXPECT_EQ(below, c.below ? c.below : collapsed) << c.path;
     }
     EXPECT_EQ(CollapseSeparators("//a///b/"), "/a/b/");
 }
