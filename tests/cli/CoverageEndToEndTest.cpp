@@ -1,13 +1,11 @@
 // Runs the built ostrake executable's coverage command as a pack author would: a level captured
 // into a folder that then serves as the pack, and the same level against an empty pack.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
 #include "support/LevelBuilder.h"
 #include "support/TestFiles.h"
 
@@ -20,43 +18,10 @@ using test::FileExists;
 using test::ReadBytes;
 using test::WriteBytes;
 
-struct CRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CRun = test::CProgramRun;
 
-// Runs the executable with args in workingFolder, both output streams captured into files.
-CRun RunOstrake(std::vector<std::string> args, const std::string& workingFolder) {
-    CTempDir streams;
-    const std::string outPath = streams / "out";
-    const std::string errPath = streams / "err";
-    args.insert(args.begin(), OSTRAKE_EXECUTABLE);
-    std::vector<char*> argv;
-    for (std::string& arg : args) {
-        argv.push_back(arg.data());
-    }
-    argv.push_back(nullptr);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        const int in = open("/dev/null", O_RDONLY);
-        const int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (in < 0 || out < 0 || err < 0 || chdir(workingFolder.c_str()) != 0 || dup2(in, 0) < 0 ||
-            dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-            _exit(126);
-        }
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    CRun run;
-    int waitStatus = 0;
-    if (pid > 0 && waitpid(pid, &waitStatus, 0) == pid && WIFEXITED(waitStatus)) {
-        run.status = WEXITSTATUS(waitStatus);
-    }
-    run.out = ReadBytes(outPath);
-    run.err = ReadBytes(errPath);
-    return run;
+CRun RunOstrake(const std::vector<std::string>& args, const std::string& workingFolder) {
+    return test::RunProgram(OSTRAKE_EXECUTABLE, args, workingFolder);
 }
 
 std::string SmallLevel(const CTempDir& dir) {

@@ -1,9 +1,7 @@
 // Runs the built ostrake executable as a script would and checks its files, streams and exit
 // statuses.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "platform/Md5.h"
+#include "support/ChildProcess.h"
 #include "support/LevelBuilder.h"
 #include "support/TestFiles.h"
 
@@ -28,61 +27,10 @@ using test::ListFilesRecursive;
 using test::ReadBytes;
 using test::WriteBytes;
 
-struct CRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using CRun = test::CProgramRun;
 
-// The executable started with args in workingFolder, standard input empty, both output
-// streams going into files (so neither is a terminal).
-class CChild {
-public:
-    CChild(std::vector<std::string> args, const std::string& workingFolder)
-        : m_outPath(m_streams / "out"), m_errPath(m_streams / "err") {
-        args.insert(args.begin(), OSTRAKE_EXECUTABLE);
-        std::vector<char*> argv;
-        for (std::string& arg : args) {
-            argv.push_back(arg.data());
-        }
-        argv.push_back(nullptr);
-        m_pid = fork();
-        if (m_pid == 0) {
-            const int in = open("/dev/null", O_RDONLY);
-            const int out = open(m_outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            const int err = open(m_errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-            if (in < 0 || out < 0 || err < 0 || chdir(workingFolder.c_str()) != 0 ||
-                dup2(in, 0) < 0 || dup2(out, 1) < 0 || dup2(err, 2) < 0) {
-                _exit(126);
-            }
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-    }
-
-    pid_t Pid() const { return m_pid; }
-
-    // Waits for the end: its exit status (-1 when it ended otherwise) and its two streams.
-    CRun Wait() {
-        CRun run;
-        int waitStatus = 0;
-        if (m_pid > 0 && waitpid(m_pid, &waitStatus, 0) == m_pid && WIFEXITED(waitStatus)) {
-            run.status = WEXITSTATUS(waitStatus);
-        }
-        run.out = ReadBytes(m_outPath);
-        run.err = ReadBytes(m_errPath);
-        return run;
-    }
-
-private:
-    CTempDir m_streams;
-    std::string m_outPath;
-    std::string m_errPath;
-    pid_t m_pid = -1;
-};
-
-CRun RunOstrake(std::vector<std::string> args, const std::string& workingFolder) {
-    return CChild(std::move(args), workingFolder).Wait();
+CRun RunOstrake(const std::vector<std::string>& args, const std::string& workingFolder) {
+    return test::RunProgram(OSTRAKE_EXECUTABLE, args, workingFolder);
 }
 
 // True once the process has a handler of its own for SIGINT (Linux: the caught-signals mask
@@ -276,7 +224,8 @@ TEST(EndToEndTest, InterruptStopsAJoinWithStatus130AndKeepsTheEarlierOutput) {
         }
         WriteBytes(work / "big.txt", text);
         WriteBytes(work / "out.txt", "an earlier output\r\n");
-        CChild child({"join", "big.txt", "big.txt", "-o", "out.txt"}, work.Path());
+        test::CChildProcess child(OSTRAKE_EXECUTABLE,
+                                  {"join", "big.txt", "big.txt", "-o", "out.txt"}, work.Path());
         ASSERT_TRUE(WaitForInterruptHandler(child.Pid()));
         kill(child.Pid(), SIGINT);
         const CRun run = child.Wait();

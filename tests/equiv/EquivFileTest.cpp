@@ -287,19 +287,6 @@ TEST(EquivFileTest, WrittenSetReadsBackAsTheSameGroups) {
     EXPECT_EQ(GroupsOf(again), (Groups{{0, {"", "r", "p", "q"}}, {1, {"s", "t"}}}));
 }
 
-// Opens files for writing that accept nothing.
-class CFullDiskFileSystem : public test::CForwardingFileSystem {
-public:
-    class CFullFile : public CWriteFile {
-    public:
-        bool Write(const void*, std::size_t size) override { return size == 0; }
-        bool Close() override { return true; }
-    };
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string&, WriteMode) override {
-        return std::make_unique<CFullFile>();
-    }
-};
-
 TEST(EquivFileTest, WriterFailsWhenTheFileCannotBeMadeOrWritten) {
     test::CTempDir dir;
     const std::vector<std::vector<std::string>> lists = {{"a", "b"}};
@@ -309,7 +296,7 @@ TEST(EquivFileTest, WriterFailsWhenTheFileCannotBeMadeOrWritten) {
     EXPECT_FALSE(WriteEquivFile(dir.Path(), groups));
     EXPECT_TRUE(test::ListFilesRecursive(dir.Path()).empty());
 
-    CFullDiskFileSystem full;
+    test::CFullDiskFileSystem full;
     CScopedFileSystem scoped(full);
     EXPECT_FALSE(WriteEquivFile(dir / "out.txt", groups));
 }

@@ -15,6 +15,7 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
+#include "support/ChildProcess.h"
 #include "support/EquivText.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/ImageBuilder.h"
@@ -380,26 +381,10 @@ TEST(GenerateOperationTest, EndsWithOneMessageForEachOutcome) {
     }
 }
 
-// Lists every folder but the one it is told to refuse, as permissions would.
-class CUnlistableFolder : public test::CForwardingFileSystem {
-public:
-    explicit CUnlistableFolder(std::string folder) : m_folder(std::move(folder)) {}
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
-        if (path == m_folder) {
-            entries.clear();
-            return false;
-        }
-        return Real().ListFolder(path, entries);
-    }
-
-private:
-    std::string m_folder;
-};
-
 TEST(GenerateOperationTest, CaptureRootThatCannotBeListedFailsBeforeThePrompt) {
     CTempDir dir;
     WriteBytes(dir / "Capture/P/(0--2)(0--2).bmp", Bitmap8(2, 2, 0x010203));
-    CUnlistableFolder unlistable(dir / "Capture");
+    test::CUnlistableFolder unlistable(dir / "Capture");
     CScopedFileSystem scoped(unlistable);
     CRecordingUi ui(dir / "equiv.txt");
     EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Failed);
@@ -410,18 +395,17 @@ TEST(GenerateOperationTest, CaptureRootThatCannotBeListedFailsBeforeThePrompt) {
 }
 
 TEST(GenerateOperationTest, CaptureRootWithoutReadPermissionFailsAndWritesNothing) {
-    if (geteuid() == 0) {
-        GTEST_SKIP() << "permissions do not stop root; the test above covers the path";
-    }
-    CTempDir dir;
-    WriteBytes(dir / "Capture/P/(0--2)(0--2).bmp", Bitmap8(2, 2, 0x010203));
-    std::filesystem::permissions(
-        dir / "Capture", std::filesystem::perms::owner_write | std::filesystem::perms::owner_exec);
-    CRecordingUi ui(dir / "equiv.txt");
-    EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Failed);
-    EXPECT_EQ(ui.m_messages,
-              std::vector<std::string>{"Capture root cannot be read: " + dir / "Capture"});
-    EXPECT_FALSE(test::FileExists(dir / "equiv.txt"));
+    test::RunWithoutRoot([] {
+        CTempDir dir;
+        WriteBytes(dir / "Capture/P/(0--2)(0--2).bmp", Bitmap8(2, 2, 0x010203));
+        std::filesystem::permissions(dir / "Capture", std::filesystem::perms::owner_write |
+                                                          std::filesystem::perms::owner_exec);
+        CRecordingUi ui(dir / "equiv.txt");
+        EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Failed);
+        EXPECT_EQ(ui.m_messages,
+                  std::vector<std::string>{"Capture root cannot be read: " + dir / "Capture"});
+        EXPECT_FALSE(test::FileExists(dir / "equiv.txt"));
+    });
 }
 
 TEST(GenerateOperationTest, CancelAtAnyProgressReportLeavesTheEarlierOutputAsItWas) {

@@ -8,6 +8,7 @@
 #include "pack/CheckOperation.h"
 #include "pack/ListOperation.h"
 #include "platform/FileSystem.h"
+#include "support/ChildProcess.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/PackBuilder.h"
 #include "support/RecordingUi.h"
@@ -66,19 +67,6 @@ TEST(PackOperationTest, UnopenableOutputFailsBeforeThePackIsRead) {
     }
 }
 
-// Opens files for writing that accept nothing, as a full disk does.
-class CFullDiskFileSystem : public test::CForwardingFileSystem {
-public:
-    class CFullFile : public CWriteFile {
-    public:
-        bool Write(const void*, std::size_t size) override { return size == 0; }
-        bool Close() override { return true; }
-    };
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string&, WriteMode) override {
-        return std::make_unique<CFullFile>();
-    }
-};
-
 TEST(PackOperationTest, LogThatCannotBeWrittenCompletelyIsAFailureAndKeepsTheEarlierLog) {
     for (const auto& op : kOperations) {
         test::CTempDir dir;
@@ -86,7 +74,7 @@ TEST(PackOperationTest, LogThatCannotBeWrittenCompletelyIsAFailureAndKeepsTheEar
         pack.AddFile(std::string(32, 'A') + "/(0--8)(0--8).bmp");
         test::WriteBytes(dir / "out.log", "an earlier log\r\n");
         test::CRecordingUi ui(dir / "out.log");
-        CFullDiskFileSystem full;
+        test::CFullDiskFileSystem full;
         {
             CScopedFileSystem scoped(full);
             EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
@@ -121,22 +109,6 @@ TEST(PackOperationTest, InvalidMappingShowsTheReasonAndKeepsTheEarlierLog) {
     }
 }
 
-// Lists every folder but the one it is told to refuse, as permissions would.
-class CUnlistableFolder : public test::CForwardingFileSystem {
-public:
-    explicit CUnlistableFolder(std::string folder) : m_folder(std::move(folder)) {}
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
-        if (path == m_folder) {
-            entries.clear();
-            return false;
-        }
-        return Real().ListFolder(path, entries);
-    }
-
-private:
-    std::string m_folder;
-};
-
 TEST(PackOperationTest, MissingOrUnreadablePackFolderFailsBeforeThePromptAndWritesNothing) {
     for (const auto& op : kOperations) {
         test::CTempDir dir;
@@ -153,22 +125,34 @@ TEST(PackOperationTest, MissingOrUnreadablePackFolderFailsBeforeThePromptAndWrit
         }
         const std::string unreadable = "Texture pack folder cannot be read: " + pack.Path();
         {
-            CUnlistableFolder unlistable(pack.Path());
+            test::CUnlistableFolder unlistable(pack.Path());
             CScopedFileSystem scoped(unlistable);
             test::CRecordingUi ui(dir / "out.log");
             EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
             EXPECT_EQ(ui.m_messages, std::vector<std::string>{unreadable}) << op.name;
             EXPECT_TRUE(ui.m_prompts.empty()) << op.name;
         }
-        if (geteuid() != 0) {  // permissions do not stop root
+        EXPECT_FALSE(test::FileExists(dir / "out.log")) << op.name;
+    }
+}
+
+TEST(PackOperationTest, PackFolderWithoutReadPermissionFailsBeforeThePromptAndWritesNothing) {
+    test::RunWithoutRoot([] {
+        for (const auto& op : kOperations) {
+            test::CTempDir dir;
+            CPackBuilder pack(dir / "pack");
+            pack.AddFile(std::string(32, 'A') + "/(0--8)(0--8).bmp");
             std::filesystem::permissions(pack.Path(), std::filesystem::perms::owner_exec);
             test::CRecordingUi ui(dir / "out.log");
             EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
-            EXPECT_EQ(ui.m_messages, std::vector<std::string>{unreadable}) << op.name;
-            std::filesystem::permissions(pack.Path(), std::filesystem::perms::owner_all);
+            EXPECT_EQ(
+                ui.m_messages,
+                std::vector<std::string>{"Texture pack folder cannot be read: " + pack.Path()})
+                << op.name;
+            EXPECT_TRUE(ui.m_prompts.empty()) << op.name;
+            EXPECT_FALSE(test::FileExists(dir / "out.log")) << op.name;
         }
-        EXPECT_FALSE(test::FileExists(dir / "out.log")) << op.name;
-    }
+    });
 }
 
 TEST(PackOperationTest, FolderThatIsNoPackFailsBeforeThePrompt) {

@@ -1,21 +1,13 @@
-// Running a program as a test harness would, and reading what ostrake's --help names: its
-// commands and, for each, its options, arguments and default output files.
+// Reading what ostrake's --help names: its commands and, for each, its options, arguments
+// and default output files.
 #pragma once
 
 #include <string>
 #include <vector>
 
+#include "support/ChildProcess.h"
+
 namespace ostrake::test {
-
-struct CProgramRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// Runs program with args (argv[0] is program), standard input empty, both output streams
-// captured. status is the exit status, or -1 when the program did not exit normally.
-CProgramRun RunProgram(const std::string& program, const std::vector<std::string>& args);
 
 struct CCommandHelp {
     std::string name;

@@ -15,10 +15,9 @@ TEST_F(BrowseTest, FolderBrowseFillsTheFolderAndCancelKeepsIt) {
         const char* action;
         bool enabledByFolderAlone;
     } cases[] = {
-        {"Capture", "captureFolder", "capture", false},
-        {"Generate", "captureFolder", "run", true},
-        {"Check", "texturesFolder", "check", true},
-        {"List", "texturesFolder", "list", true},
+        {"Capture", "captureFolder", "capture", false}, {"Generate", "captureFolder", "run", true},
+        {"Check", "texturesFolder", "check", true},     {"List", "texturesFolder", "list", true},
+        {"Coverage", "packFolder", "coverage", false},
     };
     for (const auto& c : cases) {
         CFakeDialogs dialogs;

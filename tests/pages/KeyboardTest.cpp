@@ -23,7 +23,8 @@ TEST_F(KeyboardTest, FocusStartsInTheFirstFieldOfThePageShown) {
         int tab;
         const char* field;
     } cases[] = {{0, "levelFile"},      {1, "captureFolder"},  {2, "file1"},
-                 {3, "texturesFolder"}, {4, "texturesFolder"}, {0, "levelFile"}};
+                 {3, "texturesFolder"}, {4, "texturesFolder"}, {5, "packFolder"},
+                 {0, "levelFile"}};
     CFakeDialogs dialogs;
     CToolSheet sheet(dialogs);
     sheet.show();

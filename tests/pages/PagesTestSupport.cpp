@@ -10,6 +10,7 @@
 
 #include "pages/PropertyPageCapture.h"
 #include "pages/PropertyPageCheck.h"
+#include "pages/PropertyPageCoverage.h"
 #include "pages/PropertyPageGenerate.h"
 #include "pages/PropertyPageJoin.h"
 #include "pages/PropertyPageList.h"
@@ -73,8 +74,11 @@ std::unique_ptr<CPropertyPageBase> MakePage(const QString& caption, CPageDialogs
     if (caption == "Check") {
         return std::make_unique<CPropertyPageCheck>(dialogs);
     }
-    EXPECT_EQ(caption, "List");
-    return std::make_unique<CPropertyPageList>(dialogs);
+    if (caption == "List") {
+        return std::make_unique<CPropertyPageList>(dialogs);
+    }
+    EXPECT_EQ(caption, "Coverage");
+    return std::make_unique<CPropertyPageCoverage>(dialogs);
 }
 
 bool CFakeDialogs::ChooseFolder(QWidget*, const std::string& startFolder, std::string& folder) {

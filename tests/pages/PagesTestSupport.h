@@ -71,7 +71,7 @@ public:
 // events are processed); action must close it. Fails the test if none opens within seconds.
 void WhenModalOpens(std::function<void(QWidget*)> action, const QWidget* pIgnored = nullptr);
 
-// The page whose tab caption is caption ("Capture" ... "List"), on its own.
+// The page whose tab caption is caption ("Capture" ... "Coverage"), on its own.
 std::unique_ptr<CPropertyPageBase> MakePage(const QString& caption, CPageDialogs& dialogs);
 
 template <typename T>

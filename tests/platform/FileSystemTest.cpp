@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "support/ChildProcess.h"
 #include "support/TestFiles.h"
 
 namespace ostrake {
@@ -130,10 +131,21 @@ TEST(FileSystemTest, RenameReplacesTheTarget) {
     EXPECT_FALSE(GetFileSystem().RenameFile(dir / "new", dir / "old"));
 }
 
+// Writes bytes through the door: false when the file cannot be opened or fully written.
+bool WriteThroughDoor(const std::string& path, const std::string& bytes,
+                      WriteMode mode = WriteMode::Binary) {
+    std::unique_ptr<CWriteFile> file = GetFileSystem().OpenWrite(path, mode);
+    if (!file) {
+        return false;
+    }
+    const bool written = file->Write(bytes);
+    return file->Close() && written;
+}
+
 TEST(FileSystemTest, TextModeWritesCrLfAndBinaryModeWritesBytes) {
     test::CTempDir dir;
-    ASSERT_TRUE(WriteWholeFile(dir / "t", "a\nb\n\n", WriteMode::Text));
-    ASSERT_TRUE(WriteWholeFile(dir / "b", "a\nb\n", WriteMode::Binary));
+    ASSERT_TRUE(WriteThroughDoor(dir / "t", "a\nb\n\n", WriteMode::Text));
+    ASSERT_TRUE(WriteThroughDoor(dir / "b", "a\nb\n", WriteMode::Binary));
     EXPECT_EQ(test::ReadBytes(dir / "t"), "a\r\nb\r\n\r\n");
     EXPECT_EQ(test::ReadBytes(dir / "b"), "a\nb\n");
 }
@@ -189,20 +201,19 @@ TEST(FileSystemTest, MissingPathsAreNotUnreadable) {
 }
 
 TEST(FileSystemTest, FilesAndFoldersWithoutPermissionAreUnreadable) {
-    if (test::PermissionsIgnored()) {
-        GTEST_SKIP() << "running as root, which permissions do not stop";
-    }
-    test::CTempDir dir;
-    test::WriteBytes(dir / "file", "x");
-    test::WriteBytes(dir / "folder/inner", "x");
-    ASSERT_EQ(chmod((dir / "file").c_str(), 0), 0);
-    ASSERT_EQ(chmod((dir / "folder").c_str(), 0), 0);
-    std::vector<CFolderEntry> entries;
-    EXPECT_EQ(GetFileSystem().OpenRead(dir / "file"), nullptr);
-    EXPECT_FALSE(GetFileSystem().ListFolder(dir / "folder", entries));
-    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "file"), "Permission denied");
-    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "folder"), "Permission denied");
-    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "folder/inner"), "Permission denied");
+    test::RunWithoutRoot([] {
+        test::CTempDir dir;
+        test::WriteBytes(dir / "file", "x");
+        test::WriteBytes(dir / "folder/inner", "x");
+        ASSERT_EQ(chmod((dir / "file").c_str(), 0), 0);
+        ASSERT_EQ(chmod((dir / "folder").c_str(), 0), 0);
+        std::vector<CFolderEntry> entries;
+        EXPECT_EQ(GetFileSystem().OpenRead(dir / "file"), nullptr);
+        EXPECT_FALSE(GetFileSystem().ListFolder(dir / "folder", entries));
+        EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "file"), "Permission denied");
+        EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "folder"), "Permission denied");
+        EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "folder/inner"), "Permission denied");
+    });
 }
 
 TEST(FileSystemTest, ReadsAcrossBufferFillsAndSeeksBack) {
@@ -252,7 +263,7 @@ TEST(FileSystemTest, ScopedFileSystemReplacesAndRestores) {
     {
         CScopedFileSystem scope(failing);
         EXPECT_EQ(GetFileSystem().OpenRead(dir / "f"), nullptr);
-        EXPECT_FALSE(WriteWholeFile(dir / "g", "y"));
+        EXPECT_FALSE(WriteThroughDoor(dir / "g", "y"));
     }
     EXPECT_NE(GetFileSystem().OpenRead(dir / "f"), nullptr);
 }

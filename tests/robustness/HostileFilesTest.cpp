@@ -17,6 +17,7 @@
 #include "pack/ListOperation.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "support/ChildProcess.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
@@ -156,25 +157,24 @@ TEST(HostileFilesTest, UnreadablePageFolderInTheCaptureRootEndsTheCapture) {
 }
 
 TEST(HostileFilesTest, FoldersAndFilesWithoutPermissionAreReported) {
-    if (test::PermissionsIgnored()) {
-        GTEST_SKIP() << "running as root, which permissions do not stop";
-    }
-    CTempDir dir;
-    CPackBuilder pack(dir / "pack");
-    BuildPack(pack);
-    ASSERT_EQ(chmod((pack / kA).c_str(), 0), 0);
-    CRecordingUi listUi(dir / "texture.log");
-    EXPECT_EQ(RunList(pack.Path(), listUi), OperationStatus::Failed);
-    EXPECT_EQ(listUi.m_messages,
-              std::vector<std::string>{"Cannot read " + pack / kA + ": " + kDenied});
+    test::RunWithoutRoot([] {
+        CTempDir dir;
+        CPackBuilder pack(dir / "pack");
+        BuildPack(pack);
+        ASSERT_EQ(chmod((pack / kA).c_str(), 0), 0);
+        CRecordingUi listUi(dir / "texture.log");
+        EXPECT_EQ(RunList(pack.Path(), listUi), OperationStatus::Failed);
+        EXPECT_EQ(listUi.m_messages,
+                  std::vector<std::string>{"Cannot read " + pack / kA + ": " + kDenied});
 
-    CPackBuilder root(dir / "Capture");
-    const std::string region = root.AddFile(kA + "/(0--8)(0--8).bmp");
-    ASSERT_EQ(chmod(region.c_str(), 0), 0);
-    CRecordingUi generateUi(dir / "equiv.txt");
-    EXPECT_EQ(RunGenerate(root.Path(), generateUi), OperationStatus::Failed);
-    EXPECT_EQ(generateUi.m_messages,
-              std::vector<std::string>{"Cannot read " + region + ": " + kDenied});
+        CPackBuilder root(dir / "Capture");
+        const std::string region = root.AddFile(kA + "/(0--8)(0--8).bmp");
+        ASSERT_EQ(chmod(region.c_str(), 0), 0);
+        CRecordingUi generateUi(dir / "equiv.txt");
+        EXPECT_EQ(RunGenerate(root.Path(), generateUi), OperationStatus::Failed);
+        EXPECT_EQ(generateUi.m_messages,
+                  std::vector<std::string>{"Cannot read " + region + ": " + kDenied});
+    });
 }
 
 TEST(HostileFilesTest, FifosAreSkippedByEveryOperationWithoutBlocking) {

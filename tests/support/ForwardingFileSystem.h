@@ -1,7 +1,9 @@
 // A file system for tests that passes every call on to the real one; a test derives from it
-// and overrides only the calls it counts, records or makes fail.
+// and overrides only the calls it counts, records or makes fail. Below it, the failing file
+// systems several tests share.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <utility>
@@ -54,6 +56,35 @@ public:
 
 private:
     std::string m_path;
+};
+
+// Lists every folder but the one it is told to refuse, as permissions would.
+class CUnlistableFolder : public CForwardingFileSystem {
+public:
+    explicit CUnlistableFolder(std::string folder) : m_folder(std::move(folder)) {}
+    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+        if (path == m_folder) {
+            entries.clear();
+            return false;
+        }
+        return Real().ListFolder(path, entries);
+    }
+
+private:
+    std::string m_folder;
+};
+
+// Opens files for writing that accept nothing, as a full disk does.
+class CFullDiskFileSystem : public CForwardingFileSystem {
+public:
+    class CFullFile : public CWriteFile {
+    public:
+        bool Write(const void*, std::size_t size) override { return size == 0; }
+        bool Close() override { return true; }
+    };
+    std::unique_ptr<CWriteFile> OpenWrite(const std::string&, WriteMode) override {
+        return std::make_unique<CFullFile>();
+    }
 };
 
 }  // namespace ostrake::test

@@ -1,9 +1,6 @@
 #include "support/TestFiles.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -74,14 +71,6 @@ std::vector<std::string> ListFilesRecursive(const std::string& root) {
     }
     std::sort(files.begin(), files.end());
     return files;
-}
-
-bool PermissionsIgnored() {
-#ifdef _WIN32
-    return true;  // POSIX permission bits mean nothing to Windows
-#else
-    return geteuid() == 0;
-#endif
 }
 
 }  // namespace ostrake::test

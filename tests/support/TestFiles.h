@@ -27,9 +27,6 @@ std::string ReadBytes(const std::string& path);
 // Writes the bytes, creating missing parent folders.
 void WriteBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
-// True when running as root, which file permissions do not stop: tests that take permissions
-// away skip then.
-bool PermissionsIgnored();
 
 // Paths of every file below root, relative to it, sorted.
 std::vector<std::string> ListFilesRecursive(const std::string& root);
