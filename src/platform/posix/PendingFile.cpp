@@ -21,7 +21,10 @@ namespace {
 void KeepModeAndOwner(int fd, const struct stat& target) {
     fchmod(fd, target.st_mode & 07777);
     if (target.st_uid != geteuid() || target.st_gid != getegid()) {
-        static_cast<void>(fchown(fd, target.st_uid, target.st_gid));
+        // Only root may give a file away: for others the replacement stays theirs.
+        if (fchown(fd, target.st_uid, target.st_gid) != 0) {
+            return;
+        }
     }
 }
 
