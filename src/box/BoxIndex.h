@@ -20,17 +20,8 @@ public:
     bool AnyContains(const CBox& box) const;
 
 private:
-    // A quadtree of kLevels levels over the 256 x 256 page down to 8 x 8 pixel squares: each box
-    // sits in the smallest square that holds its pixels (boxes reaching past the page count as
-    // lying on its border, which keeps overlaps and containment), and each square knows how many
+    // The page's quadtree (PageQuadtree.h): each box in its node, and each node knows how many
     // boxes lie in or below it, so a search skips empty parts of the page.
-    static constexpr int kLevels = 6;
-    struct CPixelRange {
-        int x0, x1, y0, y1;  // inclusive, within the page
-    };
-    static CPixelRange PixelsOf(const CBox& box);
-    static int LevelOf(const CPixelRange& pixels);
-    static std::size_t NodeIndex(int level, int x, int y);
     // The boxes of one node.
     const CBox* Begin(std::size_t node) const { return m_boxes.data() + m_starts[node]; }
     const CBox* End(std::size_t node) const { return m_boxes.data() + m_starts[node + 1]; }

@@ -4,60 +4,22 @@
 #include <queue>
 #include <utility>
 
+#include "box/PageQuadtree.h"
+
 namespace ostrake {
-namespace {
-
-constexpr int kPageSize = 256;
-
-int PagePixel(std::int64_t coordinate) {
-    return static_cast<int>(std::clamp<std::int64_t>(coordinate, 0, kPageSize - 1));
-}
-
-// Nodes of all levels before level, in one array: 1 + 4 + 16 + ...
-std::size_t LevelStart(int level) {
-    std::size_t start = 0;
-    for (int l = 0; l < level; ++l) {
-        start += std::size_t{1} << (2 * l);
-    }
-    return start;
-}
-
-}  // namespace
 
 CPageMerge::CPageMerge()
-    : m_nodeElements(LevelStart(kLevels)), m_nodeCounts(LevelStart(kLevels), 0) {}
-
-CPageMerge::CPixelRange CPageMerge::PixelsOf(const CBox& box) {
-    // Clamping keeps order, so two overlapping boxes always share a pixel here.
-    const int x0 = PagePixel(box.m_x0);
-    const int y0 = PagePixel(box.m_y0);
-    return {x0, std::max(x0, PagePixel(std::int64_t{box.m_x1} - 1)), y0,
-            std::max(y0, PagePixel(std::int64_t{box.m_y1} - 1))};
-}
-
-std::size_t CPageMerge::NodeIndex(int level, int x, int y) {
-    return LevelStart(level) + static_cast<std::size_t>(y) * (std::size_t{1} << level) +
-           static_cast<std::size_t>(x);
-}
+    : m_nodeElements(quadtree::NodeCount()), m_nodeCounts(quadtree::NodeCount(), 0) {}
 
 void CPageMerge::Insert(const CBox& box, const std::string& path) {
-    const CPixelRange pixels = PixelsOf(box);
-    int level = 0;
-    while (level + 1 < kLevels) {
-        const int shift = 8 - (level + 1);  // log2 of the square size one level down
-        if ((pixels.x0 >> shift) != (pixels.x1 >> shift) ||
-            (pixels.y0 >> shift) != (pixels.y1 >> shift)) {
-            break;
-        }
-        ++level;
-    }
-    const int shift = 8 - level;
+    const quadtree::CPixelRange pixels = quadtree::PixelsOf(box);
+    const int level = quadtree::LevelOf(pixels);
     const auto age = static_cast<std::uint32_t>(m_slots.size());
-    const std::size_t node = NodeIndex(level, pixels.x0 >> shift, pixels.y0 >> shift);
+    const std::size_t node = quadtree::NodeAt(level, pixels);
     m_slots.push_back({{box, path}, true, static_cast<std::uint32_t>(node), 0});
     m_nodeElements[node].push_back(age);
     for (int l = 0; l <= level; ++l) {
-        ++m_nodeCounts[NodeIndex(l, pixels.x0 >> (8 - l), pixels.y0 >> (8 - l))];
+        ++m_nodeCounts[quadtree::NodeAt(l, pixels)];
     }
     ++m_alive;
 }
@@ -67,9 +29,9 @@ void CPageMerge::Remove(std::uint32_t age) {
     slot.alive = false;
     std::vector<std::uint32_t>& elements = m_nodeElements[slot.node];
     elements.erase(std::find(elements.begin(), elements.end(), age));
-    const CPixelRange pixels = PixelsOf(slot.element.box);
-    for (int l = 0; l < kLevels; ++l) {
-        const std::size_t node = NodeIndex(l, pixels.x0 >> (8 - l), pixels.y0 >> (8 - l));
+    const quadtree::CPixelRange pixels = quadtree::PixelsOf(slot.element.box);
+    for (int l = 0; l < quadtree::kLevels; ++l) {
+        const std::size_t node = quadtree::NodeAt(l, pixels);
         --m_nodeCounts[node];
         if (node == slot.node) {
             break;
@@ -80,39 +42,19 @@ void CPageMerge::Remove(std::uint32_t age) {
 
 template <class TFound>
 void CPageMerge::Search(const CBox& box, std::uint32_t below, TFound&& found) {
-    const CPixelRange pixels = PixelsOf(box);
-    struct CNode {
-        int level, x, y;
-    };
-    CNode stack[4 * kLevels];
-    int top = 0;
-    stack[top++] = {0, 0, 0};
-    while (top > 0) {
-        const CNode node = stack[--top];
-        const std::size_t index = NodeIndex(node.level, node.x, node.y);
-        if (m_nodeCounts[index] == 0) {
-            continue;
+    quadtree::Walk(quadtree::PixelsOf(box), [&](std::size_t node) {
+        if (m_nodeCounts[node] == 0) {
+            return quadtree::Step::Skip;
         }
-        for (const std::uint32_t age : m_nodeElements[index]) {
+        for (const std::uint32_t age : m_nodeElements[node]) {
             CSlot& slot = m_slots[age];
             if (age < below && slot.seen != m_search && slot.element.box.Overlaps(box)) {
                 slot.seen = m_search;
                 found(age);
             }
         }
-        if (node.level + 1 == kLevels) {
-            continue;
-        }
-        const int shift = 8 - (node.level + 1);
-        for (int y = 2 * node.y; y <= 2 * node.y + 1; ++y) {
-            for (int x = 2 * node.x; x <= 2 * node.x + 1; ++x) {
-                if ((pixels.x0 >> shift) <= x && x <= (pixels.x1 >> shift) &&
-                    (pixels.y0 >> shift) <= y && y <= (pixels.y1 >> shift)) {
-                    stack[top++] = {node.level + 1, x, y};
-                }
-            }
-        }
-    }
+        return quadtree::Step::Descend;
+    });
 }
 
 void CPageMerge::Preload(const CBox& box, const std::string& path) {

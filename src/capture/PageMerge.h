@@ -46,22 +46,14 @@ public:
     std::size_t Size() const { return m_alive; }
 
 private:
-    // The page is indexed by a quadtree of kLevels levels down to 8 x 8 pixel squares: each
-    // element sits in the smallest square that holds it (boxes reaching past the page count as
-    // lying on its border), and each square knows how many elements lie in or below it, so a
-    // search skips empty parts of the page.
-    static constexpr int kLevels = 6;
-    struct CPixelRange {
-        int x0, x1, y0, y1;  // inclusive, within the page
-    };
+    // The page's quadtree (box/PageQuadtree.h): each element in its node, and each node knows
+    // how many elements lie in or below it, so a search skips empty parts of the page.
     struct CSlot {
         CMergeElement element;
         bool alive = true;
         std::uint32_t node = 0;
         std::uint64_t seen = 0;  // the last search that met this element
     };
-    static CPixelRange PixelsOf(const CBox& box);
-    static std::size_t NodeIndex(int level, int x, int y);
     void Insert(const CBox& box, const std::string& path);
     void Remove(std::uint32_t age);
     // Calls found(age) for every live element older than below that overlaps box and that this
