@@ -245,6 +245,14 @@ bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui
     return true;
 }
 
+std::string ChooseEquivOutput(CUserInteraction& ui, const std::string& defaultName) {
+    std::string output = ui.ChooseOutputFile(defaultName);
+    if (output.empty()) {
+        ui.ShowMessage("File generation failed: no output file chosen", MessageKind::Failure);
+    }
+    return output;
+}
+
 bool WriteEquivFile(const std::string& path,
                     const std::vector<const std::vector<std::string>*>& groups) {
     return WriteGroups(path, [&](auto write) {

@@ -111,6 +111,10 @@ private:
 // set is then unchanged.
 bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui);
 
+// Asks ui for the equivalence file to write, proposing defaultName. "" after showing "File
+// generation failed: no output file chosen" when the person chose none.
+std::string ChooseEquivOutput(CUserInteraction& ui, const std::string& defaultName);
+
 // Writes the equivalence file text to path (CR LF line ends): the first line, then every group
 // with at least two entries, in the order given, entries written as they are. The lists are
 // borrowed, not copied. The text goes through a CReplacementFile, which replaces path once it

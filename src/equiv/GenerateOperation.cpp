@@ -258,9 +258,8 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
         }
     }
 
-    const std::string output = ui.ChooseOutputFile("equiv.txt");
+    const std::string output = ChooseEquivOutput(ui, "equiv.txt");
     if (output.empty()) {
-        ui.ShowMessage("File generation failed: no output file chosen", MessageKind::Failure);
         return OperationStatus::Cancelled;
     }
     // Groups in the order of their content keys; an image alone needs none.

@@ -53,9 +53,8 @@ OperationStatus RunJoin(const std::string& file1, const std::string& file2, CUse
         return EndCancelled(ui);
     }
 
-    const std::string output = ui.ChooseOutputFile("newequiv.txt");
+    const std::string output = ChooseEquivOutput(ui, "newequiv.txt");
     if (output.empty()) {
-        ui.ShowMessage("File generation failed: no output file chosen", MessageKind::Failure);
         return OperationStatus::Cancelled;
     }
     std::size_t groupCount = 0;
