@@ -430,7 +430,7 @@ std::string CoverageTotalLine(const CCoverageResult& result) {
 std::string CoverageResultText(const CCoverageResult& result) {
     return CoverageTotalLine(result) + "; " + std::to_string(result.total.partly) + " partly, " +
            std::to_string(result.total.missing) + " missing, " +
-           Plural(static_cast<std::int64_t>(result.FaultCount()), "problem");
+           CountText(result.FaultCount(), "problem", "problems");
 }
 
 std::string CoverageText(const CCoverageResult& result) {
