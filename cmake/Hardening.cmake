@@ -3,9 +3,10 @@
 # needs an optimised build), format string checks, and read-only relocations bound at start-up
 # (relro, bind-now). Only those are taken: optimisation and debug information stay the build
 # type's. Position-independent executables are the compiler's default on Debian.
+# Windows builds (mingw) take none of them: they are flags of ELF programs and glibc.
 option(OSTRAKE_HARDENING "Compile and link with Debian's hardening flags (dpkg-buildflags)" ON)
 find_program(OSTRAKE_DPKG_BUILDFLAGS dpkg-buildflags)
-if(OSTRAKE_HARDENING AND OSTRAKE_DPKG_BUILDFLAGS)
+if(OSTRAKE_HARDENING AND OSTRAKE_DPKG_BUILDFLAGS AND NOT WIN32)
     foreach(kind CPPFLAGS CXXFLAGS LDFLAGS)
         execute_process(
             COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
