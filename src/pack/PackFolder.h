@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/FileSystem.h"
 #include "interaction/UserInteraction.h"
+#include "platform/FileSystem.h"
 
 namespace ostrake {
 
