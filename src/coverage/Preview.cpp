@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 
+#include "capture/PageMerge.h"
 #include "image/Image.h"
 
 namespace ostrake {
@@ -252,15 +253,17 @@ double CLikeness::Value() const {
 }
 
 CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPixels& reduced) {
-    const int x0 = std::clamp(box.m_x0, 0, kPageSize);
-    const int x1 = std::clamp(box.m_x1, 0, kPageSize);
-    const int y0 = std::clamp(box.m_y0, 0, kPageSize);
-    const int y1 = std::clamp(box.m_y1, 0, kPageSize);
     CLikeness likeness;
-    if (x1 <= x0 || y1 <= y0 || reduced.width != box.Width() || reduced.height != box.Height() ||
+    CBox onPage;
+    if (!CutToPage(box, kPageSize, kPageSize, onPage) || reduced.width != box.Width() ||
+        reduced.height != box.Height() ||
         page.pixels.size() != static_cast<std::size_t>(kPageSize) * kPageSize) {
         return likeness;
     }
+    const int x0 = onPage.m_x0;
+    const int x1 = onPage.m_x1;
+    const int y0 = onPage.m_y0;
+    const int y1 = onPage.m_y1;
     const int width = x1 - x0;
     const int height = y1 - y0;
     // The colour of the index the game draws transparent, which the page shows in its place.
@@ -366,12 +369,12 @@ CPreviewPicture ComposePreview(const CCoveragePage& page) {
                      .first;
         }
         const CPixels& image = it->second;
-        const int x0 = std::max(0, rect->box.m_x0) * f;
-        const int x1 = std::min(kPageSize, rect->box.m_x1) * f;
-        const int y0 = std::max(0, rect->box.m_y0) * f;
-        const int y1 = std::min(kPageSize, rect->box.m_y1) * f;
-        for (int y = y0; y < y1; ++y) {
-            for (int x = x0; x < x1; ++x) {
+        CBox onPage;
+        if (!CutToPage(rect->box, kPageSize, kPageSize, onPage)) {
+            continue;
+        }
+        for (int y = onPage.m_y0 * f; y < onPage.m_y1 * f; ++y) {
+            for (int x = onPage.m_x0 * f; x < onPage.m_x1 * f; ++x) {
                 const std::uint32_t argb = image.At(x - packBox.m_x0 * f, y - packBox.m_y0 * f);
                 // A pixel the image leaves transparent shows what the game draws there: nothing
                 // of the image, so the page's own colour stands for it.

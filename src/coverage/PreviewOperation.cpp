@@ -50,8 +50,8 @@ OperationStatus RunPreview(const std::string& packFolder,
     ui.ShowResult(
         "Preview written: " + CountText(coverage.pages.size(), "page", "pages") + " to " + folder +
             "; " +
-            (unlike == 1 ? std::string("1 image looks unlike what it replaces")
-                         : std::to_string(unlike) + " images look unlike what they replace"),
+            CountText(static_cast<std::int64_t>(unlike), "image looks unlike what it replaces",
+                      "images look unlike what they replace"),
         folder);
     return OperationStatus::Succeeded;
 }
