@@ -12,6 +12,18 @@ const CLI::Validator kNonEmpty(
     [](std::string& value) { return value.empty() ? std::string("empty path") : std::string(); },
     "", "NONEMPTY");
 
+void AddPackAndLevels(CLI::App& command, std::string& packFolder,
+                      std::vector<std::string>& levels) {
+    command.add_option("PACK", packFolder, "Texture pack folder")
+        ->type_name("FOLDER")
+        ->required()
+        ->check(kNonEmpty);
+    command.add_option("LEVEL", levels, "Level files (.phd, .tub)")
+        ->type_name("FILE")
+        ->required()
+        ->check(kNonEmpty);
+}
+
 void CCommand::AddOutputOption(CLI::App& command, const std::string& defaultName) {
     AddOutputOption(command, "FILE",
                     "File to write, replaced if it exists (default: " + defaultName +

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/ConsoleUi.h"
 #include "interaction/UserInteraction.h"
@@ -68,6 +69,9 @@ private:
 
 // An empty path names nothing; CLI11 would otherwise pass it on as a value.
 extern const CLI::Validator kNonEmpty;
+
+// Adds the PACK LEVEL... arguments of a command that reads a pack against levels.
+void AddPackAndLevels(CLI::App& command, std::string& packFolder, std::vector<std::string>& levels);
 
 // Runs one operation and turns its outcome into an exit status. An exception that escapes it
 // (an invalid mapping file, exhausted memory) becomes a failure message instead of ending the

@@ -15,14 +15,7 @@ public:
                    "Report which rectangles of the levels' pages a texture pack supplies") {}
 
     void AddArguments(CLI::App& command) override {
-        command.add_option("PACK", m_packFolder, "Texture pack folder")
-            ->type_name("FOLDER")
-            ->required()
-            ->check(kNonEmpty);
-        command.add_option("LEVEL", m_levels, "Level files (.phd, .tub)")
-            ->type_name("FILE")
-            ->required()
-            ->check(kNonEmpty);
+        AddPackAndLevels(command, m_packFolder, m_levels);
         AddOutputOption(command, "coverage.txt");
         command
             .add_option("--html", m_htmlFile,

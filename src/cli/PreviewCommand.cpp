@@ -15,14 +15,7 @@ public:
                    "Write every page the levels use as the game shows it with a texture pack") {}
 
     void AddArguments(CLI::App& command) override {
-        command.add_option("PACK", m_packFolder, "Texture pack folder")
-            ->type_name("FOLDER")
-            ->required()
-            ->check(kNonEmpty);
-        command.add_option("LEVEL", m_levels, "Level files (.phd, .tub)")
-            ->type_name("FILE")
-            ->required()
-            ->check(kNonEmpty);
+        AddPackAndLevels(command, m_packFolder, m_levels);
         AddOutputOption(command, "FOLDER",
                         "Folder to write KEY.png into, one picture per page, made when missing "
                         "(default: preview in the current folder)");

@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include "CaptureChecks.h"
 #include "coverage/CoverageOperation.h"
@@ -460,6 +462,9 @@ TEST(FaultTest, CoverageKilledPartWayLeavesNoNewTextBesideAnOldHtmlReport) {
 }
 
 TEST(FaultTest, CoverageRefusesAReportFolderAnotherRunIsWritingInto) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the other run's lock is held by a forked child, and Windows has no fork";
+#else
     CCoverageFolder folder;
     const CSnapshot before = test::Snapshot(folder.dir.Path());
     // Another process holds the report folder, as a coverage run writing there does.
@@ -496,6 +501,7 @@ TEST(FaultTest, CoverageRefusesAReportFolderAnotherRunIsWritingInto) {
     // Once the other run is over, this one writes.
     CRecordingUi after(folder.Text());
     EXPECT_EQ(folder.Run(real, after), OperationStatus::Succeeded);
+#endif
 }
 
 }  // namespace

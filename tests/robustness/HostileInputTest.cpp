@@ -2,7 +2,6 @@
 // declare more than they hold, and the coverage report's files. Every report stays one line per
 // line, and nothing a user made is written through a link or lost.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -118,7 +117,7 @@ TEST(HostileInputTest, ALevelNamedTwiceIsOneLevel) {
         CPackBuilder pack(dir / "pack");
         WriteOneTileLevel(dir / "L1.PHD");
         WriteOneTileLevel(dir / "L2.PHD");
-        ASSERT_EQ(symlink("L1.PHD", (dir / "link.PHD").c_str()), 0);
+        std::filesystem::create_symlink("L1.PHD", dir / "link.PHD");
         pack.AddFolder("../sub");  // for "sub/.."
         std::vector<std::string> given;
         for (const std::string& name : c.given) {

@@ -66,7 +66,7 @@ std::vector<std::string> ListFilesRecursive(const std::string& root) {
     for (auto it = fs::recursive_directory_iterator(root, error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (it->is_regular_file()) {
-            files.push_back(fs::relative(it->path(), root).string());
+            files.push_back(fs::relative(it->path(), root).generic_string());
         }
     }
     std::sort(files.begin(), files.end());

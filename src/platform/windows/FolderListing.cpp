@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "platform/Process.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/windows/Win32.h"
 
 namespace ostrake {
@@ -53,12 +55,18 @@ bool ListWindowsFolder(const std::string& path, std::vector<CFolderEntry>& entri
         SetLastError(error);
         return false;
     }
+    const unsigned long self = CurrentProcessId();
     do {
         if (std::wcscmp(found.cFileName, L".") == 0 || std::wcscmp(found.cFileName, L"..") == 0) {
             continue;
         }
         CFolderEntry entry;
         entry.name = Utf8FromWide(found.cFileName, std::wcslen(found.cFileName));
+        // A file this process is still writing is not yet one of the folder's files (on Linux
+        // it has no name until it is complete).
+        if (TemporaryOwner(entry.name) == self) {
+            continue;
+        }
         // A link to a folder (symbolic link or junction) counts as the folder, as on Linux.
         entry.isDirectory = (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         entry.isSpecial = (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0;

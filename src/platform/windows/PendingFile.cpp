@@ -99,13 +99,13 @@ std::unique_ptr<CPendingFile> OpenWindowsPending(const std::string& path, WriteM
         SetLastError(ERROR_INVALID_NAME);
         return nullptr;
     }
-    const std::wstring target = Win32Path(path);
+    const std::wstring target = AbsoluteWin32Path(path);
     if (LookAtTarget(target) == TargetKind::Refused) {
         return nullptr;
     }
     RemoveLeftovers(folder);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        const std::wstring temporary = Win32Path(JoinPath(folder, TemporaryName()));
+        const std::wstring temporary = AbsoluteWin32Path(JoinPath(folder, TemporaryName()));
         CHandle handle(CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
                                    FILE_ATTRIBUTE_NORMAL, nullptr));
         if (handle.IsOpen()) {

@@ -33,11 +33,10 @@ std::string Utf8FromWide(const wchar_t* text, std::size_t length) {
     return narrow;
 }
 
-std::wstring Win32Path(const std::string& path) {
-    std::wstring wide = WideFromUtf8(path);
-    if (wide.size() < kPlainPathLimit || wide.compare(0, 4, L"\\\\?\\") == 0) {
-        return wide;
-    }
+namespace {
+
+// The absolute form of a path (GetFullPathNameW); the path itself when it has none.
+std::wstring FullPath(const std::wstring& wide) {
     const DWORD needed = GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     if (needed == 0) {
         return wide;
@@ -47,11 +46,33 @@ std::wstring Win32Path(const std::string& path) {
     if (length == 0 || length > needed) {
         return wide;
     }
-    const std::wstring absolute(full.data(), length);
+    return std::wstring(full.data(), length);
+}
+
+// An absolute path with the "\\?\" prefix that lifts the length limit.
+std::wstring LongPath(const std::wstring& absolute) {
+    if (absolute.compare(0, 4, L"\\\\?\\") == 0) {
+        return absolute;
+    }
     if (absolute.compare(0, 2, L"\\\\") == 0) {
         return L"\\\\?\\UNC\\" + absolute.substr(2);  // \\server\share\...
     }
     return L"\\\\?\\" + absolute;
+}
+
+}  // namespace
+
+std::wstring Win32Path(const std::string& path) {
+    const std::wstring wide = WideFromUtf8(path);
+    if (wide.size() < kPlainPathLimit || wide.compare(0, 4, L"\\\\?\\") == 0) {
+        return wide;
+    }
+    return LongPath(FullPath(wide));
+}
+
+std::wstring AbsoluteWin32Path(const std::string& path) {
+    const std::wstring full = FullPath(WideFromUtf8(path));
+    return full.size() < kPlainPathLimit ? full : LongPath(full);
 }
 
 std::string ErrorText(DWORD error) {

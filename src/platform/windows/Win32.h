@@ -28,6 +28,10 @@ inline std::string Utf8FromWide(const std::wstring& text) {
 // absolute and given the "\\?\" prefix, so that paths over 260 characters work.
 std::wstring Win32Path(const std::string& path);
 
+// The same, always absolute: for calls that must not depend on the current folder, and for
+// ReplaceFileW, which Wine mishandles with relative paths.
+std::wstring AbsoluteWin32Path(const std::string& path);
+
 // The system's text for an error code (GetLastError), without its trailing line end.
 std::string ErrorText(DWORD error);
 
