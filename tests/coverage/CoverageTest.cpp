@@ -477,9 +477,9 @@ TEST(CoverageTest, ReportsNeverReplaceAFileOfThePackOrALevel) {
     namespace fs = std::filesystem;
     // Other spellings of pack folders, as a pictures folder would be named.
     fs::create_directories(f.dir / "out");
-    fs::create_symlink(f.Pack(), f.dir / "out/whole_files");
-    fs::create_symlink(f.Pack() + "/" + f.a, f.dir / "out/page_files");
-    fs::create_symlink(f.Pack() + "/shared", f.dir / "out/linked_files");
+    const bool links = test::MakeLink(f.Pack(), f.dir / "out/whole_files") &&
+                       test::MakeLink(f.Pack() + "/" + f.a, f.dir / "out/page_files") &&
+                       test::MakeLink(f.Pack() + "/shared", f.dir / "out/linked_files");
     const std::string packFile = "Output file is one of the texture pack's files: ";
     const std::string packFolder = "Output folder is one of the texture pack's folders: ";
     const struct {
@@ -508,6 +508,9 @@ TEST(CoverageTest, ReportsNeverReplaceAFileOfThePackOrALevel) {
          "Output file is the level file " + f.levelPath + "; choose another output file"},
     };
     for (const auto& c : cases) {
+        if (!links && c.message.compare(0, packFolder.size(), packFolder) == 0) {
+            continue;  // the other spelling of the pack folder is a link this system cannot make
+        }
         const std::string before = FileExists(c.text) ? ReadBytes(c.text) : "";
         CRecordingUi ui(c.text);
         EXPECT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui, c.html), OperationStatus::Failed)
@@ -641,6 +644,11 @@ std::string DecodeUrl(const std::string& url) {
 TEST(CoverageTest, PicturesAreLinkedByUrlWhateverTheReportsName) {
     static const char* const names[] = {"r#1", "50% done", "a?b&c", "caf\xc3\xa9 + more"};
     for (const char* name : names) {
+#ifdef _WIN32
+        if (std::string(name).find('?') != std::string::npos) {
+            continue;  // not a name a Windows file can have
+        }
+#endif
         CStatusFixture f;
         CRecordingUi ui(f.dir / (std::string(name) + ".txt"));
         ASSERT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Succeeded) << name;

@@ -53,6 +53,9 @@ std::string WriteOneTileLevel(const std::string& path) {
 }
 
 TEST(HostileInputTest, LineEndsInNamesAddNoLinesToReports) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows file names cannot hold CR or LF";
+#endif
     // Each name ends a line and starts one that a reader would take for the report's own.
     static const struct {
         const char* name;
@@ -117,7 +120,9 @@ TEST(HostileInputTest, ALevelNamedTwiceIsOneLevel) {
         CPackBuilder pack(dir / "pack");
         WriteOneTileLevel(dir / "L1.PHD");
         WriteOneTileLevel(dir / "L2.PHD");
-        std::filesystem::create_symlink("L1.PHD", dir / "link.PHD");
+        if (!test::MakeLink("L1.PHD", dir / "link.PHD")) {
+            GTEST_SKIP() << "symbolic links cannot be made here";
+        }
         pack.AddFolder("../sub");  // for "sub/.."
         std::vector<std::string> given;
         for (const std::string& name : c.given) {
@@ -244,7 +249,9 @@ TEST(HostileInputTest, NothingIsWrittenThroughALinkedFolder) {
         std::filesystem::create_directories(dir / "out/Capture");
         const std::string link =
             c.capture ? dir / ("out/Capture/" + key) : dir / "out/coverage_files";
-        std::filesystem::create_directory_symlink(elsewhere.Path(), link);
+        if (!test::MakeLink(elsewhere.Path(), link)) {
+            GTEST_SKIP() << "symbolic links cannot be made here";
+        }
 
         CRecordingUi ui(dir / "out/coverage.txt");
         const OperationStatus status = c.capture
@@ -304,7 +311,9 @@ TEST(HostileInputTest, CoverageReportsAreWrittenAsOneResultOrNotAtAll) {
             std::filesystem::create_directories(dir / "elsewhere");
             const std::string link = ReplaceAll(dir / c.link, "KEY", key);
             std::filesystem::create_directories(std::filesystem::path(link).parent_path());
-            std::filesystem::create_symlink(dir / "elsewhere/x.png", link);
+            if (!test::MakeLink(dir / "elsewhere/x.png", link)) {
+                continue;  // a symbolic link this system cannot make
+            }
         }
         const std::vector<std::string> before = test::ListFilesRecursive(dir.Path());
 
@@ -324,11 +333,18 @@ TEST(HostileInputTest, CoverageToADeviceWritesTheTextOnly) {
     WriteOneTileLevel(dir / "L.PHD");
     CPackBuilder pack(dir / "pack");
     pack.AddFile(kA + "/(0--8)(0--8).bmp");
-    CRecordingUi ui("/dev/null");
+#ifdef _WIN32
+    const std::string device = "NUL";
+#else
+    const std::string device = "/dev/null";
+#endif
+    CRecordingUi ui(device);
     EXPECT_EQ(RunCoverage(pack.Path(), {dir / "L.PHD"}, ui), OperationStatus::Succeeded);
+#ifndef _WIN32  // (on Windows "NUL.html" names the device again)
     EXPECT_FALSE(std::filesystem::exists("/dev/null.html"));
     EXPECT_FALSE(std::filesystem::exists("/dev/null_files"));
-    EXPECT_EQ(ui.m_written, std::vector<std::string>{"/dev/null"});
+#endif
+    EXPECT_EQ(ui.m_written, std::vector<std::string>{device});
 }
 
 }  // namespace

@@ -43,30 +43,36 @@ std::string CTempDir::operator/(const std::string& relative) const {
 }
 
 std::string ReadBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(fs::u8path(path), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
-    const fs::path parent = fs::path(path).parent_path();
+    const fs::path parent = fs::u8path(path).parent_path();
     if (!parent.empty()) {
         fs::create_directories(parent);
     }
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(fs::u8path(path), std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 bool FileExists(const std::string& path) {
-    return fs::exists(path);
+    return fs::exists(fs::u8path(path));
+}
+
+bool MakeLink(const std::string& target, const std::string& link) {
+    std::error_code error;
+    fs::create_symlink(fs::u8path(target), fs::u8path(link), error);
+    return !error && fs::is_symlink(fs::u8path(link), error);
 }
 
 std::vector<std::string> ListFilesRecursive(const std::string& root) {
     std::vector<std::string> files;
     std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(root, error);
+    for (auto it = fs::recursive_directory_iterator(fs::u8path(root), error);
          !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
         if (it->is_regular_file()) {
-            files.push_back(fs::relative(it->path(), root).generic_string());
+            files.push_back(fs::relative(it->path(), fs::u8path(root)).generic_u8string());
         }
     }
     std::sort(files.begin(), files.end());

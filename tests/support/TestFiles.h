@@ -28,6 +28,10 @@ std::string ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
+// Makes link a symbolic link to target (a file or folder). False where this system or its
+// user cannot make one (Windows without the privilege, Wine): the test then skips what needs it.
+bool MakeLink(const std::string& target, const std::string& link);
+
 // Paths of every file below root, relative to it, sorted.
 std::vector<std::string> ListFilesRecursive(const std::string& root);
 

@@ -30,6 +30,27 @@ TargetKind LookAtTarget(const std::wstring& target) {
     return TargetKind::File;
 }
 
+// A device (NUL, CON, a serial port) cannot be replaced: it takes the bytes as they come.
+class CDevicePendingFile : public CPendingFile {
+public:
+    CDevicePendingFile(HANDLE handle, WriteMode mode) : m_handle(handle), m_writer(handle, mode) {}
+
+    bool Write(const void* data, std::size_t size) override { return m_writer.Write(data, size); }
+    bool Commit() override { return m_writer.Flush() && m_handle.Reset(); }
+
+private:
+    CHandle m_handle;
+    CHandleWriter m_writer;
+};
+
+// The target opened for writing when it is a device; INVALID_HANDLE_VALUE otherwise.
+HANDLE OpenDevice(const std::wstring& target) {
+    CHandle handle(CreateFileW(target.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                               nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+    return handle.IsOpen() && GetFileType(handle.Get()) != FILE_TYPE_DISK ? handle.Release()
+                                                                          : INVALID_HANDLE_VALUE;
+}
+
 class CWindowsPendingFile : public CPendingFile {
 public:
     CWindowsPendingFile(HANDLE handle, std::wstring target, std::wstring temporary, WriteMode mode)
@@ -100,8 +121,13 @@ std::unique_ptr<CPendingFile> OpenWindowsPending(const std::string& path, WriteM
         return nullptr;
     }
     const std::wstring target = AbsoluteWin32Path(path);
-    if (LookAtTarget(target) == TargetKind::Refused) {
+    const TargetKind kind = LookAtTarget(target);
+    if (kind == TargetKind::Refused) {
         return nullptr;
+    }
+    CHandle device(kind == TargetKind::None ? INVALID_HANDLE_VALUE : OpenDevice(target));
+    if (device.IsOpen()) {
+        return std::make_unique<CDevicePendingFile>(device.Release(), mode);
     }
     RemoveLeftovers(folder);
     for (int attempt = 0; attempt < 16; ++attempt) {
