@@ -173,6 +173,33 @@ TEST(CaptureOperationTest, CapturesAccumulate) {
     EXPECT_EQ(ReadBytes(dir / "Capture/LEVEL2keys.txt"), Key(first, 0) + " LEVEL2_0\n");
 }
 
+TEST(CaptureOperationTest, LevelNamesThatDifferOnlyInCaseShareAKeysFileWhereNamesHaveNoCase) {
+    CTempDir dir;
+    CLevelBuilder lower;
+    lower.AddTile(7);
+    lower.WriteTo(dir / "a/Level1.PHD", false);
+    CLevelBuilder upper;
+    upper.AddTile(9);
+    upper.WriteTo(dir / "b/LEVEL1.PHD", false);
+    CRecordingUi ui;
+    ASSERT_EQ(RunCapture(dir / "a/Level1.PHD", dir.Path(), ui), OperationStatus::Succeeded);
+    ASSERT_EQ(RunCapture(dir / "b/LEVEL1.PHD", dir.Path(), ui), OperationStatus::Succeeded);
+    Files keysFiles;
+    for (const std::string& file : ListFilesRecursive(dir / "Capture")) {
+        if (file.find('/') == std::string::npos) {
+            keysFiles.push_back(file);
+        }
+    }
+#ifdef _WIN32
+    // One name to Windows: the second level's keys replace the first's under the first's name.
+    EXPECT_EQ(keysFiles, Files{"Level1keys.txt"});
+    EXPECT_EQ(ReadBytes(dir / "Capture/Level1keys.txt"), Key(upper, 0) + " LEVEL1_0\n");
+#else
+    EXPECT_EQ(keysFiles, (Files{"LEVEL1keys.txt", "Level1keys.txt"}));
+    EXPECT_EQ(ReadBytes(dir / "Capture/LEVEL1keys.txt"), Key(upper, 0) + " LEVEL1_0\n");
+#endif
+}
+
 TEST(CaptureOperationTest, TexturesWithoutRectangleOrTileLeaveNoTrace) {
     CTempDir dir;
     CLevelBuilder builder;
