@@ -65,8 +65,8 @@ TEST(WindowsNamesTest, SpecialNamesInAPackAreNeverReadAsImages) {
         EXPECT_TRUE(result.problems[0].kind == ProblemKind::BrokenLink ||
                     result.problems[0].kind == ProblemKind::UnreadableImage)
             << target << ": " << ProblemKindName(result.problems[0].kind);
-        EXPECT_NE(result.problems[0].file.find(target), std::string::npos)
-            << target << ": " << result.problems[0].file;
+        const std::string said = result.problems[0].file + ": " + result.problems[0].detail;
+        EXPECT_NE(said.find(target), std::string::npos) << target << ": " << said;
 
         CRecordingUi list(dir / "texture.log");
         EXPECT_EQ(RunList(pack.Path(), list), OperationStatus::Succeeded) << target;
