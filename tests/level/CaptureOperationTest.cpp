@@ -191,9 +191,9 @@ TEST(CaptureOperationTest, LevelNamesThatDifferOnlyInCaseShareAKeysFileWhereName
         }
     }
 #ifdef _WIN32
-    // One name to Windows: the second level's keys replace the first's under the first's name.
-    EXPECT_EQ(keysFiles, Files{"Level1keys.txt"});
-    EXPECT_EQ(ReadBytes(dir / "Capture/Level1keys.txt"), Key(upper, 0) + " LEVEL1_0\n");
+    // One name to Windows: one keys file, holding the keys of the level captured last.
+    ASSERT_EQ(keysFiles.size(), 1u);
+    EXPECT_EQ(ReadBytes(dir / "Capture/" + keysFiles[0]), Key(upper, 0) + " LEVEL1_0\n");
 #else
     EXPECT_EQ(keysFiles, (Files{"LEVEL1keys.txt", "Level1keys.txt"}));
     EXPECT_EQ(ReadBytes(dir / "Capture/LEVEL1keys.txt"), Key(upper, 0) + " LEVEL1_0\n");

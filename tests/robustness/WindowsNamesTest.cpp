@@ -17,6 +17,7 @@
 #include "level/CaptureOperation.h"
 #include "pack/ListOperation.h"
 #include "pack/MappingFile.h"
+#include "platform/FileSystem.h"
 #include "platform/Md5.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
@@ -111,20 +112,27 @@ TEST(WindowsNamesTest, PathsBeyond260CharactersWork) {
     CTempDir dir;
     CLevelBuilder level;
     const std::string levelPath = WriteLevel(dir, level);
+    // Made and looked at through Ostrake's own file system: the test's std::filesystem on
+    // Windows has no long paths.
+    CFileSystem& fileSystem = GetFileSystem();
     std::string deep = dir.Path();
     while (deep.size() < 300) {
         deep += "/a-folder-name-of-forty-characters-long-";
+        ASSERT_TRUE(fileSystem.CreateFolder(deep)) << deep.size();
     }
-    std::filesystem::create_directories(std::filesystem::u8path(deep));
     CRecordingUi ui;
     ASSERT_EQ(RunCapture(levelPath, deep, ui), OperationStatus::Succeeded)
         << (ui.m_messages.empty() ? "" : ui.m_messages.back());
-    const std::string page = deep + "/Capture/" + KeyOf(level);
-    EXPECT_EQ(test::ListFilesRecursive(page),
-              (std::vector<std::string>{"(0--8)(0--8).bmp", "Complete.bmp"}));
+    std::vector<CFolderEntry> entries;
+    ASSERT_TRUE(fileSystem.ListFolder(deep + "/Capture/" + KeyOf(level), entries));
+    std::vector<std::string> names;
+    for (const CFolderEntry& entry : entries) {
+        names.push_back(entry.name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"(0--8)(0--8).bmp", "Complete.bmp"}));
     CRecordingUi coverage(deep + "/coverage.txt");
     EXPECT_EQ(RunCoverage(deep + "/Capture", {levelPath}, coverage), OperationStatus::Succeeded);
-    EXPECT_TRUE(test::FileExists(deep + "/coverage.txt"));
+    EXPECT_NE(fileSystem.OpenRead(deep + "/coverage.txt"), nullptr);
 }
 
 }  // namespace
