@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <random>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -182,6 +183,60 @@ void MakeRegions(const std::string& root, int regions) {
     }
 }
 
+// A pack of the region bitmaps of a capture root at factor times their size: every 8-bit
+// "(...).bmp" of every page folder, each pixel repeated factor times across and down, same
+// name, same colour table. The pages' Complete.bmp stay behind.
+void MakeEnlargedPack(const std::string& root, const std::string& pack, int factor) {
+    namespace fs = std::filesystem;
+    const auto number = [](const std::string& bytes, std::size_t at, std::size_t size) {
+        std::uint32_t value = 0;
+        for (std::size_t i = size; i > 0; --i) {
+            value = value << 8 | static_cast<std::uint8_t>(bytes.at(at + i - 1));
+        }
+        return value;
+    };
+    for (const fs::directory_entry& page : fs::directory_iterator(root)) {
+        if (!page.is_directory()) {
+            continue;
+        }
+        for (const fs::directory_entry& file : fs::directory_iterator(page.path())) {
+            const std::string name = file.path().filename().string();
+            if (name.front() != '(' || file.path().extension() != ".bmp") {
+                continue;
+            }
+            const std::string bytes = test::ReadBytes(file.path().string());
+            if (number(bytes, 28, 2) != 8 || number(bytes, 30, 4) != 0) {
+                throw std::runtime_error(file.path().string() + ": not an 8-bit bitmap");
+            }
+            const auto width = static_cast<std::int32_t>(number(bytes, 18, 4));
+            const auto height = static_cast<std::int32_t>(number(bytes, 22, 4));
+            const std::uint32_t pixelsAt = number(bytes, 10, 4);
+            const std::uint32_t headerEnd = 14 + number(bytes, 14, 4);
+            CBmpLayout layout;
+            layout.width = width * factor;
+            layout.bitsPerPixel = 8;
+            for (std::uint32_t at = headerEnd; at + 4 <= pixelsAt; at += 4) {
+                layout.palette.push_back(number(bytes, at, 4));
+            }
+            const std::size_t rowSize = (static_cast<std::size_t>(width) + 3) / 4 * 4;
+            const auto rows = static_cast<std::size_t>(height < 0 ? -height : height);
+            layout.height = static_cast<std::int32_t>(rows) * factor * (height < 0 ? -1 : 1);
+            for (std::size_t row = 0; row < rows; ++row) {
+                for (int v = 0; v < factor; ++v) {
+                    for (std::int32_t x = 0; x < width; ++x) {
+                        const auto index = static_cast<std::uint8_t>(
+                            bytes.at(pixelsAt + row * rowSize + static_cast<std::size_t>(x)));
+                        layout.pixels.insert(layout.pixels.end(), static_cast<std::size_t>(factor),
+                                             index);
+                    }
+                }
+            }
+            test::WriteBytes(pack + "/" + page.path().filename().string() + "/" + name,
+                             test::BuildBmp(layout));
+        }
+    }
+}
+
 // A texture pack of about files texture files, twenty per page: nine pages in ten in key
 // folders, the others in folders named by a mapping file; one texture in twenty a link file
 // into a shared folder, one rectangle in fifty supplied twice (.png and .bmp); and two
@@ -293,7 +348,8 @@ int Usage() {
                  "usage: ostrake_bench_inputs level FILE TILES TEXTURES [SEED [CELL]]\n"
                  "       ostrake_bench_inputs regions CAPTURE_ROOT REGIONS\n"
                  "       ostrake_bench_inputs pack FOLDER FILES\n"
-                 "       ostrake_bench_inputs equiv FILE1 FILE2 ENTRIES\n");
+                 "       ostrake_bench_inputs equiv FILE1 FILE2 ENTRIES\n"
+                 "       ostrake_bench_inputs enlarge CAPTURE_ROOT PACK FACTOR\n");
     return 2;
 }
 
@@ -311,6 +367,8 @@ int Run(const std::vector<std::string>& args) {
         MakePack(args[1], std::stoi(args[2]));
     } else if (args.size() == 4 && args[0] == "equiv") {
         MakeEquivPair(args[1], args[2], std::stoi(args[3]));
+    } else if (args.size() == 4 && args[0] == "enlarge") {
+        MakeEnlargedPack(args[1], args[2], std::stoi(args[3]));
     } else {
         return Usage();
     }
