@@ -1,10 +1,13 @@
 #include "platform/ReplacementFile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,11 +32,13 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
     return info.st_mode;
 }
+#endif
 
 TEST(ReplacementFileTest, CommitReplacesTheTargetAndLeavesNothingElse) {
     test::CTempDir dir;
@@ -62,6 +67,7 @@ TEST(ReplacementFileTest, WithoutCommitTheTargetStaysAndNothingIsLeft) {
 }
 
 TEST(ReplacementFileTest, KeepsTheTargetsPermissions) {
+#ifndef _WIN32
     test::CTempDir dir;
     static const mode_t modes[] = {0600, 0640, 0755};
     for (const mode_t mode : modes) {
@@ -70,22 +76,28 @@ TEST(ReplacementFileTest, KeepsTheTargetsPermissions) {
         EXPECT_TRUE(Replace(dir / "out.txt", "new")) << std::oct << mode;
         EXPECT_EQ(ModeOf(dir / "out.txt") & 07777, mode) << std::oct << mode;
     }
+#else
+    GTEST_SKIP() << "sets POSIX permission modes, which Windows does not have";
+#endif
 }
 
 TEST(ReplacementFileTest, SymbolicLinkIsRefusedAndWhatItNamesUntouched) {
     test::CTempDir dir;
     test::WriteBytes(dir / "elsewhere.txt", "precious");
-    std::filesystem::create_symlink(dir / "elsewhere.txt", dir / "link.txt");
-    std::filesystem::create_symlink(dir / "missing.txt", dir / "dangling.txt");
+    if (!test::MakeLink(dir / "elsewhere.txt", dir / "link.txt") ||
+        !test::MakeLink(dir / "missing.txt", dir / "dangling.txt")) {
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    }
     EXPECT_FALSE(Replace(dir / "link.txt", "new"));
     EXPECT_FALSE(Replace(dir / "dangling.txt", "new"));
     EXPECT_EQ(test::ReadBytes(dir / "elsewhere.txt"), "precious");
-    EXPECT_TRUE(S_ISLNK(ModeOf(dir / "link.txt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(dir / "link.txt")));
     EXPECT_EQ(Names(dir.Path()),
               (std::vector<std::string>{"dangling.txt", "elsewhere.txt", "link.txt"}));
 }
 
 TEST(ReplacementFileTest, TargetExpectedNewThatAppearsIsReplacedAsAnyOrRefused) {
+#ifndef _WIN32
     struct CCase {
         const char* name;
         void (*make)(const std::string& path, const std::string& folder);
@@ -140,19 +152,30 @@ TEST(ReplacementFileTest, TargetExpectedNewThatAppearsIsReplacedAsAnyOrRefused) 
         }
         EXPECT_EQ(Names(dir.Path()), expected) << c.name;
     }
+#else
+    GTEST_SKIP() << "its targets are made with POSIX modes, links and FIFOs";
+#endif
 }
 
 TEST(ReplacementFileTest, DeviceIsWrittenDirectlyAndStaysADevice) {
+#ifndef _WIN32
     EXPECT_TRUE(Replace("/dev/null", "into nothing"));
     EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
+#else
+    GTEST_SKIP() << "writes /dev/null, a POSIX device";
+#endif
 }
 
 TEST(ReplacementFileTest, FifoWithoutReaderFailsWithoutBlockingAndStaysAFifo) {
+#ifndef _WIN32
     test::CTempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     EXPECT_FALSE(Replace(dir / "fifo", "x"));
     EXPECT_TRUE(S_ISFIFO(ModeOf(dir / "fifo")));
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"fifo"});
+#else
+    GTEST_SKIP() << "needs FIFOs (mkfifo), which Windows does not have";
+#endif
 }
 
 TEST(ReplacementFileTest, FolderIsRefused) {
@@ -189,6 +212,7 @@ TEST(ReplacementFileTest, LongestValidNameCanBeReplaced) {
 }
 
 TEST(ReplacementFileTest, LeftoversOfEndedRunsAreRemovedAndOthersKept) {
+#ifndef _WIN32
     test::CTempDir dir;
     const pid_t child = fork();
     if (child == 0) {
@@ -202,6 +226,9 @@ TEST(ReplacementFileTest, LeftoversOfEndedRunsAreRemovedAndOthersKept) {
     test::WriteBytes(dir / alive, "running");
     EXPECT_TRUE(Replace(dir / "out.txt", "new"));
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{alive, "out.txt"}));
+#else
+    GTEST_SKIP() << "needs the id of an ended process, made with fork";
+#endif
 }
 
 TEST(ReplacementFileTest, TextModeWritesCrLf) {
