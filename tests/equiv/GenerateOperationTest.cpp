@@ -247,7 +247,7 @@ TEST(GenerateOperationTest, NamesWithLineEndsAreSkippedAndEachEntryIsMadeOnce) {
                          kPage2 + "\\(0--2)(0--2)"};
     EXPECT_EQ(ReadBytes(dir / "equiv.txt"), test::EquivFileBytes({group}));
 #else
-    GTEST_SKIP() << "Windows file names cannot hold line ends";
+    GTEST_SKIP() << "Windows file names cannot hold CR or LF";
 #endif
 }
 

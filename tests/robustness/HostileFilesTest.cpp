@@ -77,10 +77,12 @@ CLevelBuilder OneTileLevel() {
     return level;
 }
 
+#ifndef _WIN32
 // A pack with a page folder and a texture file in it.
 void BuildPack(CPackBuilder& pack) {
     pack.AddFile(kA + "/(0--8)(0--8).bmp");
 }
+#endif
 
 TEST(HostileFilesTest, UnreadablePackPartsEndCheckAndListNamingThem) {
     static const struct {
