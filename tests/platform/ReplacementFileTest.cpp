@@ -97,51 +97,73 @@ TEST(ReplacementFileTest, SymbolicLinkIsRefusedAndWhatItNamesUntouched) {
 }
 
 TEST(ReplacementFileTest, TargetExpectedNewThatAppearsIsReplacedAsAnyOrRefused) {
-#ifndef _WIN32
     struct CCase {
         const char* name;
-        void (*make)(const std::string& path, const std::string& folder);
+        // Makes what appears at path; false where this system cannot make it.
+        bool (*make)(const std::string& path, const std::string& folder);
         bool committed;
     };
     const CCase cases[] = {
-        {"nothing", [](const std::string&, const std::string&) {}, true},
+        {"nothing", [](const std::string&, const std::string&) { return true; }, true},
         {"file",
          [](const std::string& path, const std::string&) {
              test::WriteBytes(path, "old");
+#ifndef _WIN32
              chmod(path.c_str(), 0640);
+#endif
+             return true;
          },
          true},
         {"link",
          [](const std::string& path, const std::string& folder) {
              test::WriteBytes(folder + "/elsewhere", "precious");
-             std::filesystem::create_symlink(folder + "/elsewhere", path);
+             return test::MakeLink(folder + "/elsewhere", path);
          },
          false},
         {"folder",
          [](const std::string& path, const std::string&) {
-             std::filesystem::create_directory(path);
+             return std::filesystem::create_directory(std::filesystem::u8path(path));
          },
          false},
-        {"fifo", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0600); },
+#ifndef _WIN32
+        {"fifo",
+         [](const std::string& path, const std::string&) {
+             return mkfifo(path.c_str(), 0600) == 0;
+         },
          false},
+#endif
     };
+    bool linkLeftOut = false;
     for (const CCase& c : cases) {
         test::CTempDir dir;
         const std::string path = dir / "out.bmp";
         CReplacementFile file(path, WriteMode::Binary, PendingTarget::New);
         ASSERT_TRUE(file.IsOpen()) << c.name;
         EXPECT_TRUE(file.Write("new")) << c.name;
-        c.make(path, dir.Path());  // appears while the file is written
-        const mode_t before =
-            std::filesystem::exists(std::filesystem::symlink_status(path)) ? ModeOf(path) : 0;
+        if (!c.make(path, dir.Path())) {  // appears while the file is written
+            linkLeftOut = true;
+            continue;
+        }
+        const std::filesystem::file_type before =
+            std::filesystem::symlink_status(std::filesystem::u8path(path)).type();
+#ifndef _WIN32
+        const mode_t beforeMode =
+            before != std::filesystem::file_type::not_found ? ModeOf(path) : 0;
+#endif
         EXPECT_EQ(file.Commit(), c.committed) << c.name;
         if (c.committed) {
             EXPECT_EQ(test::ReadBytes(path), "new") << c.name;
-            if (before != 0) {
+#ifndef _WIN32
+            if (beforeMode != 0) {
                 EXPECT_EQ(ModeOf(path) & 07777, 0640u) << c.name;
             }
+#endif
         } else {
-            EXPECT_EQ(ModeOf(path), before) << c.name;
+            EXPECT_EQ(std::filesystem::symlink_status(std::filesystem::u8path(path)).type(), before)
+                << c.name;
+#ifndef _WIN32
+            EXPECT_EQ(ModeOf(path), beforeMode) << c.name;
+#endif
         }
         if (std::string(c.name) == "link") {
             EXPECT_EQ(test::ReadBytes(dir / "elsewhere"), "precious");
@@ -152,9 +174,9 @@ TEST(ReplacementFileTest, TargetExpectedNewThatAppearsIsReplacedAsAnyOrRefused) 
         }
         EXPECT_EQ(Names(dir.Path()), expected) << c.name;
     }
-#else
-    GTEST_SKIP() << "its targets are made with POSIX modes, links and FIFOs";
-#endif
+    if (linkLeftOut) {
+        GTEST_SKIP() << "symbolic links cannot be made here: the link case was left out";
+    }
 }
 
 TEST(ReplacementFileTest, DeviceIsWrittenDirectlyAndStaysADevice) {
@@ -162,7 +184,7 @@ TEST(ReplacementFileTest, DeviceIsWrittenDirectlyAndStaysADevice) {
     EXPECT_TRUE(Replace("/dev/null", "into nothing"));
     EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
 #else
-    GTEST_SKIP() << "writes /dev/null, a POSIX device";
+    EXPECT_TRUE(Replace("NUL", "into nothing"));
 #endif
 }
 
