@@ -10,8 +10,6 @@
 #include <string>
 #include <vector>
 
-#include <png.h>
-
 #include "CaptureLayout.h"
 #include "PackLayout.h"
 #include "support/ImageBuilder.h"
@@ -154,18 +152,18 @@ void MakeImageSeeds(CSeedWriter& seeds) {
         const char* name;
         CPngLayout layout;
     } pngs[] = {
-        {"gray8.png", Png(4, 3, PNG_COLOR_TYPE_GRAY, 8, 4)},
-        {"gray1.png", Png(9, 2, PNG_COLOR_TYPE_GRAY, 1, 2)},
-        {"gray16.png", Png(2, 2, PNG_COLOR_TYPE_GRAY, 16, 4)},
-        {"grayalpha.png", Png(3, 3, PNG_COLOR_TYPE_GRAY_ALPHA, 8, 6)},
-        {"rgb8.png", Png(3, 2, PNG_COLOR_TYPE_RGB, 8, 9)},
-        {"rgb16.png", Png(2, 2, PNG_COLOR_TYPE_RGB, 16, 12)},
-        {"rgba8.png", Png(4, 4, PNG_COLOR_TYPE_RGBA, 8, 16)},
-        {"palette4.png", Png(5, 2, PNG_COLOR_TYPE_PALETTE, 4, 3)},
+        {"gray8.png", Png(4, 3, kPngGray, 8, 4)},
+        {"gray1.png", Png(9, 2, kPngGray, 1, 2)},
+        {"gray16.png", Png(2, 2, kPngGray, 16, 4)},
+        {"grayalpha.png", Png(3, 3, kPngGrayAlpha, 8, 6)},
+        {"rgb8.png", Png(3, 2, kPngRgb, 8, 9)},
+        {"rgb16.png", Png(2, 2, kPngRgb, 16, 12)},
+        {"rgba8.png", Png(4, 4, kPngRgba, 8, 16)},
+        {"palette4.png", Png(5, 2, kPngPalette, 4, 3)},
     };
     for (const auto& p : pngs) {
         CPngLayout layout = p.layout;
-        if (layout.colorType == PNG_COLOR_TYPE_PALETTE) {
+        if (layout.colorType == kPngPalette) {
             for (int i = 0; i < 16 * 3; ++i) {
                 layout.palette.push_back(static_cast<std::uint8_t>(i * 5));
             }
@@ -173,7 +171,7 @@ void MakeImageSeeds(CSeedWriter& seeds) {
         }
         seeds.Add(p.name, BuildPng(layout));
     }
-    CPngLayout interlaced = Png(8, 8, PNG_COLOR_TYPE_RGB, 8, 24);
+    CPngLayout interlaced = Png(8, 8, kPngRgb, 8, 24);
     interlaced.interlaced = true;
     interlaced.hasTransparentColor = true;
     seeds.Add("interlaced.png", BuildPng(interlaced));

@@ -1,8 +1,6 @@
 #include "equiv/GenerateOperation.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -15,7 +13,9 @@
 
 #include "platform/FileSystem.h"
 #include "platform/Md5.h"
+#ifndef _WIN32
 #include "support/ChildProcess.h"
+#endif
 #include "support/EquivText.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/ImageBuilder.h"
@@ -224,6 +224,7 @@ TEST(GenerateOperationTest, RegionFilesAreFoundByNameAndReadByContent) {
 }
 
 TEST(GenerateOperationTest, NamesWithLineEndsAreSkippedAndEachEntryIsMadeOnce) {
+#ifndef _WIN32
     CTempDir dir;
     const std::string root = dir / "Capture";
     const std::string picture = Bitmap8(2, 2, 0x123456);
@@ -245,6 +246,9 @@ TEST(GenerateOperationTest, NamesWithLineEndsAreSkippedAndEachEntryIsMadeOnce) {
     const Group group = {kPage1 + "\\(0--2)(0--2)", kPage1 + "\\(2--4)(0--2)",
                          kPage2 + "\\(0--2)(0--2)"};
     EXPECT_EQ(ReadBytes(dir / "equiv.txt"), test::EquivFileBytes({group}));
+#else
+    GTEST_SKIP() << "Windows file names cannot hold CR or LF";
+#endif
 }
 
 TEST(GenerateOperationTest, TopDownBitmapHasTheKeyOfItsBottomUpFile) {
@@ -281,7 +285,7 @@ TEST(GenerateOperationTest, GroupsFollowTheArgbSequenceNotTheShapeOrFormat) {
     bmp8.palette.assign(256, colour);
     bmp8.pixels.assign(16, 7);
     CPngLayout png;
-    png.colorType = PNG_COLOR_TYPE_RGB;
+    png.colorType = test::kPngRgb;
     png.width = 4;
     png.height = 4;
     png.rows.assign(4, {0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0x33, 0x22, 0x11, 0x33, 0x22, 0x11});
@@ -395,6 +399,7 @@ TEST(GenerateOperationTest, CaptureRootThatCannotBeListedFailsBeforeThePrompt) {
 }
 
 TEST(GenerateOperationTest, CaptureRootWithoutReadPermissionFailsAndWritesNothing) {
+#ifndef _WIN32
     test::RunWithoutRoot([] {
         CTempDir dir;
         WriteBytes(dir / "Capture/P/(0--2)(0--2).bmp", Bitmap8(2, 2, 0x010203));
@@ -406,6 +411,9 @@ TEST(GenerateOperationTest, CaptureRootWithoutReadPermissionFailsAndWritesNothin
                   std::vector<std::string>{"Capture root cannot be read: " + dir / "Capture"});
         EXPECT_FALSE(test::FileExists(dir / "equiv.txt"));
     });
+#else
+    GTEST_SKIP() << "takes read permission away; Windows has no POSIX permissions";
+#endif
 }
 
 TEST(GenerateOperationTest, CancelAtAnyProgressReportLeavesTheEarlierOutputAsItWas) {

@@ -1,7 +1,9 @@
 #include "level/PHDFile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -489,12 +491,16 @@ TEST(PHDFileTest, TilesAreReadInOneReadAndSkippedBlocksAreNotRead) {
 }
 
 TEST(PHDFileTest, FifoIsRefusedAsNoRegularFileWithoutBlocking) {
+#ifndef _WIN32
     test::CTempDir dir;
     ASSERT_EQ(mkfifo((dir / "level.phd").c_str(), 0600), 0);
     CPHDFile level;
     CRecordingUi ui;
     EXPECT_FALSE(level.Load(dir / "level.phd", ui));
     EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Level file is not a regular file"});
+#else
+    GTEST_SKIP() << "needs FIFOs (mkfifo), which Windows does not have";
+#endif
 }
 
 TEST(PHDFileTest, CountsOfAStreamOfUnknownSizeAllocateOnlyWhatIsRead) {

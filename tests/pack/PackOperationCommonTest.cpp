@@ -1,6 +1,5 @@
 // The prompt, failure and progress paths that Check and List share.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <memory>
@@ -8,7 +7,9 @@
 #include "pack/CheckOperation.h"
 #include "pack/ListOperation.h"
 #include "platform/FileSystem.h"
+#ifndef _WIN32
 #include "support/ChildProcess.h"
+#endif
 #include "support/ForwardingFileSystem.h"
 #include "support/PackBuilder.h"
 #include "support/RecordingUi.h"
@@ -137,6 +138,7 @@ TEST(PackOperationTest, MissingOrUnreadablePackFolderFailsBeforeThePromptAndWrit
 }
 
 TEST(PackOperationTest, PackFolderWithoutReadPermissionFailsBeforeThePromptAndWritesNothing) {
+#ifndef _WIN32
     test::RunWithoutRoot([] {
         for (const auto& op : kOperations) {
             test::CTempDir dir;
@@ -153,6 +155,9 @@ TEST(PackOperationTest, PackFolderWithoutReadPermissionFailsBeforeThePromptAndWr
             EXPECT_FALSE(test::FileExists(dir / "out.log")) << op.name;
         }
     });
+#else
+    GTEST_SKIP() << "takes read permission away; Windows has no POSIX permissions";
+#endif
 }
 
 TEST(PackOperationTest, FolderThatIsNoPackFailsBeforeThePrompt) {
@@ -246,6 +251,7 @@ TEST(PackOperationTest, OutputThatIsAFileOfThePackIsRefusedAndKeptAsItWas) {
         {"image a link leads to", "pack/img/x.bmp", false, true},
         {"an earlier log in the pack folder", "pack/old.log", false, false},
     };
+    bool linkLeftOut = false;
     for (const auto& c : cases) {
         for (const auto& op : kOperations) {
             const bool refused = std::string(op.name) == "Check" ? c.check : c.list;
@@ -259,7 +265,11 @@ TEST(PackOperationTest, OutputThatIsAFileOfThePackIsRefusedAndKeptAsItWas) {
             pack.AddLink(std::string(32, 'B') + "/(0--8)(0--8).bmp", "img\\x.bmp");
             pack.AddFile("img/x.bmp");
             pack.AddFile("old.log", "an earlier log\r\n");
-            std::filesystem::create_symlink("pack/mapping.txt", dir / "mapping-link.txt");
+            const bool link = c.output == "mapping-link.txt";
+            if (!test::MakeLink("pack/mapping.txt", dir / "mapping-link.txt") && link) {
+                linkLeftOut = true;
+                continue;
+            }
             const std::string output = dir / c.output;
             const std::string before = test::ReadBytes(output);
             test::CRecordingUi ui(output);
@@ -269,7 +279,6 @@ TEST(PackOperationTest, OutputThatIsAFileOfThePackIsRefusedAndKeptAsItWas) {
                 EXPECT_EQ(status, OperationStatus::Failed) << what;
                 // A symbolic link is never written through: such an output is refused when the
                 // log is opened.
-                const bool link = c.output == "mapping-link.txt";
                 EXPECT_EQ(ui.m_messages[0],
                           link ? "Could not open file for output: " + output
                                : "Output file is one of the texture pack's files: " + output +
@@ -281,6 +290,10 @@ TEST(PackOperationTest, OutputThatIsAFileOfThePackIsRefusedAndKeptAsItWas) {
                 EXPECT_NE(test::ReadBytes(output), before) << what;
             }
         }
+    }
+    if (linkLeftOut) {
+        GTEST_SKIP() << "symbolic links cannot be made here: the output through a link was left "
+                        "out";
     }
 }
 

@@ -1,12 +1,15 @@
 #include "platform/FileSystem.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+
 #include "support/ChildProcess.h"
+#endif
 #include "support/TestFiles.h"
 
 namespace ostrake {
@@ -26,7 +29,12 @@ TEST(FileSystemTest, ListsFolderSortedByteWiseWithDirectoryFlag) {
     for (const CFolderEntry& entry : entries) {
         names.push_back(entry.name + (entry.isDirectory ? "/" : ""));
     }
+#ifdef _WIN32
+    // Names that differ only in case name one file there.
+    EXPECT_EQ(names, (std::vector<std::string>{"Sub/", "_", "a", "b.txt"}));
+#else
     EXPECT_EQ(names, (std::vector<std::string>{"B.txt", "Sub/", "_", "a", "b.txt"}));
+#endif
 }
 
 TEST(FileSystemTest, MissingFolderCannotBeListed) {
@@ -37,6 +45,7 @@ TEST(FileSystemTest, MissingFolderCannotBeListed) {
 }
 
 TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
+#ifndef _WIN32
     test::CTempDir dir;
     // Enough long names that the listing takes several reads of the kernel's records.
     const std::string page = dir / "page";
@@ -99,6 +108,9 @@ TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
     EXPECT_EQ(GetFileSystem().OpenFolder(dir / ("moved/" + expected[0]), &entries), nullptr);
     EXPECT_EQ(GetFileSystem().OpenFolder(page, nullptr), nullptr);
     EXPECT_NE(GetFileSystem().OpenFolder(dir / "moved", nullptr), nullptr);
+#else
+    GTEST_SKIP() << "needs FIFOs (mkfifo), which Windows does not have";
+#endif
 }
 
 TEST(FileSystemTest, CreatesOneFolderLevelOnly) {
@@ -171,15 +183,20 @@ TEST(FileSystemTest, ReadFileReportsSizeAndSeeks) {
 }
 
 TEST(FileSystemTest, FifoIsNeitherReadNorWrittenAndNeverBlocks) {
+#ifndef _WIN32
     test::CTempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     EXPECT_EQ(GetFileSystem().OpenRead(dir / "fifo"), nullptr);
     EXPECT_EQ(GetFileSystem().OpenWrite(dir / "fifo", WriteMode::Binary), nullptr);  // no reader
     EXPECT_EQ(GetFileSystem().OpenRead(dir.Path()), nullptr);
     EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "fifo"), "");
+#else
+    GTEST_SKIP() << "needs FIFOs (mkfifo), which Windows does not have";
+#endif
 }
 
 TEST(FileSystemTest, ListingMarksSpecialFilesAlsoBehindLinks) {
+#ifndef _WIN32
     test::CTempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     test::WriteBytes(dir / "file", "x");
@@ -190,6 +207,9 @@ TEST(FileSystemTest, ListingMarksSpecialFilesAlsoBehindLinks) {
     EXPECT_TRUE(entries[0].isSpecial);   // fifo
     EXPECT_FALSE(entries[1].isSpecial);  // file
     EXPECT_TRUE(entries[2].isSpecial);   // link
+#else
+    GTEST_SKIP() << "needs FIFOs (mkfifo), which Windows does not have";
+#endif
 }
 
 TEST(FileSystemTest, MissingPathsAreNotUnreadable) {
@@ -201,6 +221,7 @@ TEST(FileSystemTest, MissingPathsAreNotUnreadable) {
 }
 
 TEST(FileSystemTest, FilesAndFoldersWithoutPermissionAreUnreadable) {
+#ifndef _WIN32
     test::RunWithoutRoot([] {
         test::CTempDir dir;
         test::WriteBytes(dir / "file", "x");
@@ -214,6 +235,9 @@ TEST(FileSystemTest, FilesAndFoldersWithoutPermissionAreUnreadable) {
         EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "folder"), "Permission denied");
         EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "folder/inner"), "Permission denied");
     });
+#else
+    GTEST_SKIP() << "takes read permission away with chmod; Windows has no POSIX permissions";
+#endif
 }
 
 TEST(FileSystemTest, ReadsAcrossBufferFillsAndSeeksBack) {

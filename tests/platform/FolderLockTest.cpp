@@ -1,8 +1,10 @@
 #include "platform/FolderLock.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <memory>
 
@@ -11,6 +13,7 @@
 namespace ostrake {
 namespace {
 
+#ifndef _WIN32
 // What a CFolderLock in another process gets on folder.
 CFolderLock::Result LockInAnotherProcess(const std::string& folder) {
     const pid_t child = fork();
@@ -22,8 +25,10 @@ CFolderLock::Result LockInAnotherProcess(const std::string& folder) {
     waitpid(child, &status, 0);
     return static_cast<CFolderLock::Result>(WEXITSTATUS(status));
 }
+#endif
 
 TEST(FolderLockTest, AnotherProcessFindsTheFolderBusyUntilTheLockEnds) {
+#ifndef _WIN32
     test::CTempDir dir;
     {
         CFolderLock lock;
@@ -31,6 +36,9 @@ TEST(FolderLockTest, AnotherProcessFindsTheFolderBusyUntilTheLockEnds) {
         EXPECT_EQ(LockInAnotherProcess(dir.Path()), CFolderLock::Result::Busy);
     }
     EXPECT_EQ(LockInAnotherProcess(dir.Path()), CFolderLock::Result::Locked);
+#else
+    GTEST_SKIP() << "a second process is made with fork, which Windows does not have";
+#endif
 }
 
 TEST(FolderLockTest, LocksNestWithinAProcessWhicheverEndsFirst) {
@@ -40,7 +48,12 @@ TEST(FolderLockTest, LocksNestWithinAProcessWhicheverEndsFirst) {
     CFolderLock inner;
     EXPECT_EQ(inner.Lock(dir.Path() + "/."), CFolderLock::Result::Locked);
     outer.reset();
+#ifndef _WIN32
     EXPECT_EQ(LockInAnotherProcess(dir.Path()), CFolderLock::Result::Busy);
+#else
+    GTEST_SKIP() << "the lock left is checked from a second process, made with fork, which "
+                    "Windows does not have";
+#endif
 }
 
 TEST(FolderLockTest, MissingFolderCannotBeLocked) {

@@ -1,10 +1,13 @@
 #include "platform/ReplacementFile.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,11 +32,13 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
+#ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
     struct stat info {};
     EXPECT_EQ(lstat(path.c_str(), &info), 0) << path;
     return info.st_mode;
 }
+#endif
 
 TEST(ReplacementFileTest, CommitReplacesTheTargetAndLeavesNothingElse) {
     test::CTempDir dir;
@@ -62,6 +67,7 @@ TEST(ReplacementFileTest, WithoutCommitTheTargetStaysAndNothingIsLeft) {
 }
 
 TEST(ReplacementFileTest, KeepsTheTargetsPermissions) {
+#ifndef _WIN32
     test::CTempDir dir;
     static const mode_t modes[] = {0600, 0640, 0755};
     for (const mode_t mode : modes) {
@@ -70,17 +76,22 @@ TEST(ReplacementFileTest, KeepsTheTargetsPermissions) {
         EXPECT_TRUE(Replace(dir / "out.txt", "new")) << std::oct << mode;
         EXPECT_EQ(ModeOf(dir / "out.txt") & 07777, mode) << std::oct << mode;
     }
+#else
+    GTEST_SKIP() << "sets POSIX permission modes, which Windows does not have";
+#endif
 }
 
 TEST(ReplacementFileTest, SymbolicLinkIsRefusedAndWhatItNamesUntouched) {
     test::CTempDir dir;
     test::WriteBytes(dir / "elsewhere.txt", "precious");
-    std::filesystem::create_symlink(dir / "elsewhere.txt", dir / "link.txt");
-    std::filesystem::create_symlink(dir / "missing.txt", dir / "dangling.txt");
+    if (!test::MakeLink(dir / "elsewhere.txt", dir / "link.txt") ||
+        !test::MakeLink(dir / "missing.txt", dir / "dangling.txt")) {
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    }
     EXPECT_FALSE(Replace(dir / "link.txt", "new"));
     EXPECT_FALSE(Replace(dir / "dangling.txt", "new"));
     EXPECT_EQ(test::ReadBytes(dir / "elsewhere.txt"), "precious");
-    EXPECT_TRUE(S_ISLNK(ModeOf(dir / "link.txt")));
+    EXPECT_TRUE(std::filesystem::is_symlink(std::filesystem::u8path(dir / "link.txt")));
     EXPECT_EQ(Names(dir.Path()),
               (std::vector<std::string>{"dangling.txt", "elsewhere.txt", "link.txt"}));
 }
@@ -88,48 +99,71 @@ TEST(ReplacementFileTest, SymbolicLinkIsRefusedAndWhatItNamesUntouched) {
 TEST(ReplacementFileTest, TargetExpectedNewThatAppearsIsReplacedAsAnyOrRefused) {
     struct CCase {
         const char* name;
-        void (*make)(const std::string& path, const std::string& folder);
+        // Makes what appears at path; false where this system cannot make it.
+        bool (*make)(const std::string& path, const std::string& folder);
         bool committed;
     };
     const CCase cases[] = {
-        {"nothing", [](const std::string&, const std::string&) {}, true},
+        {"nothing", [](const std::string&, const std::string&) { return true; }, true},
         {"file",
          [](const std::string& path, const std::string&) {
              test::WriteBytes(path, "old");
+#ifndef _WIN32
              chmod(path.c_str(), 0640);
+#endif
+             return true;
          },
          true},
         {"link",
          [](const std::string& path, const std::string& folder) {
              test::WriteBytes(folder + "/elsewhere", "precious");
-             std::filesystem::create_symlink(folder + "/elsewhere", path);
+             return test::MakeLink(folder + "/elsewhere", path);
          },
          false},
         {"folder",
          [](const std::string& path, const std::string&) {
-             std::filesystem::create_directory(path);
+             return std::filesystem::create_directory(std::filesystem::u8path(path));
          },
          false},
-        {"fifo", [](const std::string& path, const std::string&) { mkfifo(path.c_str(), 0600); },
+#ifndef _WIN32
+        {"fifo",
+         [](const std::string& path, const std::string&) {
+             return mkfifo(path.c_str(), 0600) == 0;
+         },
          false},
+#endif
     };
+    bool linkLeftOut = false;
     for (const CCase& c : cases) {
         test::CTempDir dir;
         const std::string path = dir / "out.bmp";
         CReplacementFile file(path, WriteMode::Binary, PendingTarget::New);
         ASSERT_TRUE(file.IsOpen()) << c.name;
         EXPECT_TRUE(file.Write("new")) << c.name;
-        c.make(path, dir.Path());  // appears while the file is written
-        const mode_t before =
-            std::filesystem::exists(std::filesystem::symlink_status(path)) ? ModeOf(path) : 0;
+        if (!c.make(path, dir.Path())) {  // appears while the file is written
+            linkLeftOut = true;
+            continue;
+        }
+        const std::filesystem::file_type before =
+            std::filesystem::symlink_status(std::filesystem::u8path(path)).type();
+#ifndef _WIN32
+        const mode_t beforeMode =
+            before != std::filesystem::file_type::not_found ? ModeOf(path) : 0;
+#endif
         EXPECT_EQ(file.Commit(), c.committed) << c.name;
         if (c.committed) {
             EXPECT_EQ(test::ReadBytes(path), "new") << c.name;
-            if (before != 0) {
+#ifndef _WIN32
+            if (beforeMode != 0) {
                 EXPECT_EQ(ModeOf(path) & 07777, 0640u) << c.name;
             }
+#endif
         } else {
-            EXPECT_EQ(ModeOf(path), before) << c.name;
+            EXPECT_EQ(std::filesystem::symlink_status(std::filesystem::u8path(path)).type(), before)
+                << c.name;
+#ifndef _WIN32
+            EXPECT_EQ(ModeOf(path), beforeMode) << c.name;
+#endif
         }
         if (std::string(c.name) == "link") {
             EXPECT_EQ(test::ReadBytes(dir / "elsewhere"), "precious");
@@ -140,19 +174,30 @@ TEST(ReplacementFileTest, TargetExpectedNewThatAppearsIsReplacedAsAnyOrRefused) 
         }
         EXPECT_EQ(Names(dir.Path()), expected) << c.name;
     }
+    if (linkLeftOut) {
+        GTEST_SKIP() << "symbolic links cannot be made here: the link case was left out";
+    }
 }
 
 TEST(ReplacementFileTest, DeviceIsWrittenDirectlyAndStaysADevice) {
+#ifndef _WIN32
     EXPECT_TRUE(Replace("/dev/null", "into nothing"));
     EXPECT_TRUE(S_ISCHR(ModeOf("/dev/null")));
+#else
+    EXPECT_TRUE(Replace("NUL", "into nothing"));
+#endif
 }
 
 TEST(ReplacementFileTest, FifoWithoutReaderFailsWithoutBlockingAndStaysAFifo) {
+#ifndef _WIN32
     test::CTempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
     EXPECT_FALSE(Replace(dir / "fifo", "x"));
     EXPECT_TRUE(S_ISFIFO(ModeOf(dir / "fifo")));
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"fifo"});
+#else
+    GTEST_SKIP() << "needs FIFOs (mkfifo), which Windows does not have";
+#endif
 }
 
 TEST(ReplacementFileTest, FolderIsRefused) {
@@ -189,6 +234,7 @@ TEST(ReplacementFileTest, LongestValidNameCanBeReplaced) {
 }
 
 TEST(ReplacementFileTest, LeftoversOfEndedRunsAreRemovedAndOthersKept) {
+#ifndef _WIN32
     test::CTempDir dir;
     const pid_t child = fork();
     if (child == 0) {
@@ -202,6 +248,9 @@ TEST(ReplacementFileTest, LeftoversOfEndedRunsAreRemovedAndOthersKept) {
     test::WriteBytes(dir / alive, "running");
     EXPECT_TRUE(Replace(dir / "out.txt", "new"));
     EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{alive, "out.txt"}));
+#else
+    GTEST_SKIP() << "needs the id of an ended process, made with fork";
+#endif
 }
 
 TEST(ReplacementFileTest, TextModeWritesCrLf) {

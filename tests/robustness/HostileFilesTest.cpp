@@ -2,9 +2,11 @@
 // exist but cannot be read, a keys file that is a link, two captures into one folder. Nothing
 // may block, nothing unreadable may pass as absent, and no file of the user's may be lost.
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <filesystem>
 #include <string>
@@ -17,7 +19,9 @@
 #include "pack/ListOperation.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#ifndef _WIN32
 #include "support/ChildProcess.h"
+#endif
 #include "support/ForwardingFileSystem.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
@@ -58,10 +62,12 @@ private:
     std::string m_path;
 };
 
+#ifndef _WIN32
 bool IsFifo(const std::string& path) {
     struct stat info {};
     return lstat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
 }
+#endif
 
 // A level with one tile and one texture on it.
 CLevelBuilder OneTileLevel() {
@@ -71,10 +77,12 @@ CLevelBuilder OneTileLevel() {
     return level;
 }
 
+#ifndef _WIN32
 // A pack with a page folder and a texture file in it.
 void BuildPack(CPackBuilder& pack) {
     pack.AddFile(kA + "/(0--8)(0--8).bmp");
 }
+#endif
 
 TEST(HostileFilesTest, UnreadablePackPartsEndCheckAndListNamingThem) {
     static const struct {
@@ -157,6 +165,7 @@ TEST(HostileFilesTest, UnreadablePageFolderInTheCaptureRootEndsTheCapture) {
 }
 
 TEST(HostileFilesTest, FoldersAndFilesWithoutPermissionAreReported) {
+#ifndef _WIN32
     test::RunWithoutRoot([] {
         CTempDir dir;
         CPackBuilder pack(dir / "pack");
@@ -175,9 +184,13 @@ TEST(HostileFilesTest, FoldersAndFilesWithoutPermissionAreReported) {
         EXPECT_EQ(generateUi.m_messages,
                   std::vector<std::string>{"Cannot read " + region + ": " + kDenied});
     });
+#else
+    GTEST_SKIP() << "takes read permission away with chmod; Windows has no POSIX permissions";
+#endif
 }
 
 TEST(HostileFilesTest, FifosAreSkippedByEveryOperationWithoutBlocking) {
+#ifndef _WIN32
     CTempDir dir;
     CPackBuilder pack(dir / "pack");
     BuildPack(pack);
@@ -214,6 +227,9 @@ TEST(HostileFilesTest, FifosAreSkippedByEveryOperationWithoutBlocking) {
         EXPECT_TRUE(IsFifo(fifo)) << fifo;
     }
     EXPECT_TRUE(IsFifo(captureFifo));
+#else
+    GTEST_SKIP() << "needs FIFOs (mkfifo), which Windows does not have";
+#endif
 }
 
 TEST(HostileFilesTest, KeysFileThatIsALinkIsNotWrittenThrough) {
@@ -221,14 +237,17 @@ TEST(HostileFilesTest, KeysFileThatIsALinkIsNotWrittenThrough) {
     OneTileLevel().WriteTo(dir / "LEVEL.PHD", false);
     test::WriteBytes(dir / "elsewhere.txt", "precious");
     std::filesystem::create_directories(dir / "out/Capture");
-    std::filesystem::create_symlink(dir / "elsewhere.txt", dir / "out/Capture/LEVELkeys.txt");
+    if (!test::MakeLink(dir / "elsewhere.txt", dir / "out/Capture/LEVELkeys.txt")) {
+        GTEST_SKIP() << "symbolic links cannot be made here";
+    }
     CRecordingUi ui;
     EXPECT_EQ(RunCapture(dir / "LEVEL.PHD", dir / "out", ui), OperationStatus::Failed);
     ASSERT_EQ(ui.m_messages.size(), 1u);
     EXPECT_NE(ui.m_messages[0].find(dir / "out/Capture/LEVELkeys.txt"), std::string::npos)
         << ui.m_messages[0];
     EXPECT_EQ(test::ReadBytes(dir / "elsewhere.txt"), "precious");
-    EXPECT_TRUE(std::filesystem::is_symlink(dir / "out/Capture/LEVELkeys.txt"));
+    EXPECT_TRUE(
+        std::filesystem::is_symlink(std::filesystem::u8path(dir / "out/Capture/LEVELkeys.txt")));
 }
 
 TEST(HostileFilesTest, FailedRecaptureKeepsTheEarlierKeysFile) {
@@ -256,6 +275,7 @@ TEST(HostileFilesTest, FailedRecaptureKeepsTheEarlierKeysFile) {
 }
 
 TEST(HostileFilesTest, SecondCaptureIntoALockedFolderEndsWithAClearMessage) {
+#ifndef _WIN32
     CTempDir dir;
     OneTileLevel().WriteTo(dir / "LEVEL.PHD", false);
     std::filesystem::create_directories(dir / "out");
@@ -286,6 +306,10 @@ TEST(HostileFilesTest, SecondCaptureIntoALockedFolderEndsWithAClearMessage) {
     }
     CRecordingUi after;
     EXPECT_EQ(RunCapture(dir / "LEVEL.PHD", dir / "out", after), OperationStatus::Succeeded);
+#else
+    GTEST_SKIP()
+        << "holds the lock in a second process made with fork, which Windows does not have";
+#endif
 }
 
 }  // namespace

@@ -1,9 +1,11 @@
 // Builders of small BMP and PNG files for tests: bitmaps with chosen header sizes, depths and
-// compression fields, and PNG files written through libpng's write API.
+// compression fields, and PNG files of any colour type, depth and interlacing. The PNG files
+// are written here, uncompressed, so that the same files test libpng's and Windows' decoders.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrake::test {
@@ -28,12 +30,19 @@ struct CBmpLayout {
 // The file bytes of layout.
 std::string BuildBmp(const CBmpLayout& layout);
 
+// PNG colour types.
+constexpr int kPngGray = 0;
+constexpr int kPngRgb = 2;
+constexpr int kPngPalette = 3;
+constexpr int kPngGrayAlpha = 4;
+constexpr int kPngRgba = 6;
+
 // A PNG file: rows as PNG stores them (top row first, samples big-endian, packed below 8
 // bits), each the number of bytes the colour type, depth and width need.
 struct CPngLayout {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
-    int colorType = 0;  // PNG_COLOR_TYPE_*
+    int colorType = kPngGray;
     int bitDepth = 8;
     bool interlaced = false;
     std::vector<std::vector<std::uint8_t>> rows;
@@ -44,7 +53,14 @@ struct CPngLayout {
     std::uint16_t transparentRed = 0, transparentGreen = 0, transparentBlue = 0;
 };
 
-// The file bytes of layout; an empty string when libpng rejects the layout.
+// The file bytes of layout: no filtering, deflate's stored blocks, Adam7 when interlaced. An
+// empty string for a layout PNG cannot hold: a side of 0, a colour type and depth PNG does not
+// pair, rows not height in number or not the width's bytes long, a palette image without its
+// palette or with more entries than its depth indexes, a transparency its colour type cannot
+// have or a transparent colour beyond the depth.
 std::string BuildPng(const CPngLayout& layout);
+
+// The CRC-32 of PNG chunks (and of zlib, gzip): the CRC of a chunk covers its type and data.
+std::uint32_t Crc32(std::string_view bytes);
 
 }  // namespace ostrake::test
