@@ -26,21 +26,6 @@ using test::WriteBytes;
 
 using Pixels = std::vector<std::uint32_t>;
 
-// Faults of the Windows PNG decoder (WIC, as Wine has it) that the tests meet. Where one shows,
-// the test goes on with its other cases and then skips, naming the fault; elsewhere the cases
-// must pass as they are.
-#ifdef _WIN32
-constexpr bool kWindowsPngDecoder = true;
-#else
-constexpr bool kWindowsPngDecoder = false;
-#endif
-const char kNo16BitPng[] =
-    "16-bit PNG files do not decode on Windows here (WIC under Wine cannot convert them to the "
-    "64bppRGBA the decoder asks for)";
-const char kNoEndChunkNeeded[] =
-    "the Windows PNG decoder accepts a PNG whose end chunk (IEND) is cut off";
-const char kNoHeaderCrcCheck[] = "the Windows PNG decoder accepts a wrong header chunk CRC";
-
 // Every pixel, bottom row first, read with GetPixel; each row is also read with GetPixels,
 // which must agree.
 Pixels ReadAll(CImage& image) {
@@ -441,7 +426,6 @@ TEST(ImageTest, PngSamplesBecomeArgbByTheirDecodedChannels) {
          {0x20708090, 0xFFA0B0C0, 0x00102030, 0x80405060}},
     };
     CTempDir dir;
-    const char* skipReason = nullptr;
     for (const Case& c : cases) {
         for (bool interlaced : {false, true}) {
             CPngLayout layout;
@@ -460,19 +444,12 @@ TEST(ImageTest, PngSamplesBecomeArgbByTheirDecodedChannels) {
             const std::string bytes = BuildPng(layout);
             ASSERT_FALSE(bytes.empty()) << c.name;
             auto image = ReadBytesAsImage(dir, bytes);
-            if (kWindowsPngDecoder && c.bitDepth == 16 && image == nullptr) {
-                skipReason = kNo16BitPng;
-                continue;
-            }
             ASSERT_NE(image, nullptr) << c.name;
             EXPECT_EQ(image->GetWidth(), 2) << c.name;
             EXPECT_EQ(image->GetHeight(), 2) << c.name;
             EXPECT_EQ(image->HasAlpha(), c.hasAlpha) << c.name;
             EXPECT_EQ(ReadAll(*image), c.expected) << c.name << (interlaced ? " interlaced" : "");
         }
-    }
-    if (skipReason != nullptr) {
-        GTEST_SKIP() << skipReason;
     }
 }
 
@@ -493,7 +470,6 @@ TEST(ImageTest, InterlacedPngReadsAsTheSameImageStoredRowByRow) {
     };
     const std::uint32_t sides[][2] = {{1, 1}, {3, 5}, {9, 9}, {10, 17}, {17, 3}};
     CTempDir dir;
-    const char* skipReason = nullptr;
     for (const auto& kind : kinds) {
         for (const auto& side : sides) {
             CPngLayout layout;
@@ -522,19 +498,12 @@ TEST(ImageTest, InterlacedPngReadsAsTheSameImageStoredRowByRow) {
             auto rowByRow = ReadBytesAsImage(dir, BuildPng(layout), "rows");
             layout.interlaced = true;
             auto interlaced = ReadBytesAsImage(dir, BuildPng(layout), "interlaced");
-            if (kWindowsPngDecoder && kind.bitDepth == 16 && rowByRow == nullptr) {
-                skipReason = kNo16BitPng;
-                continue;
-            }
             ASSERT_NE(rowByRow, nullptr) << what;
             ASSERT_NE(interlaced, nullptr) << what;
             EXPECT_EQ(interlaced->GetWidth(), rowByRow->GetWidth()) << what;
             EXPECT_EQ(interlaced->GetHeight(), rowByRow->GetHeight()) << what;
             EXPECT_EQ(ReadAll(*interlaced), ReadAll(*rowByRow)) << what;
         }
-    }
-    if (skipReason != nullptr) {
-        GTEST_SKIP() << skipReason;
     }
 }
 
@@ -647,20 +616,12 @@ TEST(ImageTest, FilesThatAreNotImagesYieldNull) {
         {"PNG whose header CRC is wrong", badHeaderCrc},
     };
     CTempDir dir;
-    bool crcUnchecked = false;
     for (const auto& c : cases) {
         const auto image = ReadBytesAsImage(dir, c.bytes);
-        if (kWindowsPngDecoder && c.bytes == badHeaderCrc && image != nullptr) {
-            crcUnchecked = true;
-            continue;
-        }
         EXPECT_EQ(image, nullptr) << c.name;
     }
     EXPECT_EQ(ReadImage(dir / "missing.bmp"), nullptr);
     EXPECT_EQ(ReadImage(dir.Path()), nullptr);
-    if (crcUnchecked) {
-        GTEST_SKIP() << kNoHeaderCrcCheck;
-    }
 }
 
 TEST(ImageTest, TruncatedFilesNeverReadBeyondTheirBytes) {
@@ -707,18 +668,9 @@ TEST(ImageTest, TruncatedFilesNeverReadBeyondTheirBytes) {
     png.rows = {std::vector<std::uint8_t>(12, 0x55), std::vector<std::uint8_t>(12, 0xAA)};
     const std::string picture = BuildPng(png);
     ASSERT_NE(ReadBytesAsImage(dir, picture), nullptr);
-    const std::size_t endChunk = picture.size() - 12;
-    bool endChunkUnneeded = false;
     for (std::size_t size = 0; size < picture.size(); ++size) {
         const auto image = ReadBytesAsImage(dir, picture.substr(0, size));
-        if (kWindowsPngDecoder && size >= endChunk && image != nullptr) {
-            endChunkUnneeded = true;
-            continue;
-        }
         EXPECT_EQ(image, nullptr) << "size " << size;
-    }
-    if (endChunkUnneeded) {
-        GTEST_SKIP() << kNoEndChunkNeeded;
     }
 }
 
@@ -782,25 +734,17 @@ TEST(ImageTest, EveryPathClosesTheFileExactlyOnce) {
         {"empty", "", false, 1},
     };
     CTempDir dir;
-    bool endChunkUnneeded = false;
     for (const auto& c : cases) {
         const std::string path = dir / "image";
         WriteBytes(path, c.bytes);
         CCountingFileSystem counting;
         CScopedFileSystem scope(counting);
         auto image = ReadImage(path);
-        if (kWindowsPngDecoder && std::string(c.name) == "truncated PNG" && image != nullptr) {
-            endChunkUnneeded = true;  // its last byte is the end chunk's
-            continue;
-        }
         EXPECT_EQ(image != nullptr, c.isImage) << c.name;
         EXPECT_EQ(counting.m_opened, 1) << c.name;
         EXPECT_EQ(counting.m_closed, c.closedWhileImageLives) << c.name;
         image.reset();
         EXPECT_EQ(counting.m_closed, 1) << c.name;
-    }
-    if (endChunkUnneeded) {
-        GTEST_SKIP() << kNoEndChunkNeeded;
     }
 }
 

@@ -6,6 +6,7 @@
 #include <objbase.h>
 #include <wincodec.h>
 
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -60,8 +61,28 @@ std::uint32_t Be32(const std::uint8_t* p) {
     return std::uint32_t{p[0]} << 24 | std::uint32_t{p[1]} << 16 | std::uint32_t{p[2]} << 8 | p[3];
 }
 
+// The CRC-32 of PNG chunks (ISO 3309), over a chunk's type and data.
+std::uint32_t Crc32(const std::uint8_t* data, std::size_t size) {
+    static const auto table = [] {
+        std::array<std::uint32_t, 256> t{};
+        for (std::uint32_t n = 0; n < 256; ++n) {
+            std::uint32_t c = n;
+            for (int k = 0; k < 8; ++k) {
+                c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+            }
+            t[n] = c;
+        }
+        return t;
+    }();
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc = table[(crc ^ data[i]) & 0xFF] ^ (crc >> 8);
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
 // What the header chunks tell: the sides, the colour type and depth, and whether a tRNS chunk
-// comes before the image data. False when the file does not begin with a sound header chunk.
+// comes before the image data.
 struct CPngHeader {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -70,6 +91,9 @@ struct CPngHeader {
     bool transparency = false;
 };
 
+// False unless the file is whole as libpng reads it: it begins with the header chunk, every
+// chunk lies inside the file, the critical chunks (a type in upper case) have sound CRCs, and
+// the end chunk is there.
 bool ReadHeader(const std::string& bytes, CPngHeader& header) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     if (bytes.size() < 33 || std::memcmp(data + 12, "IHDR", 4) != 0 || Be32(data + 8) != 13) {
@@ -79,17 +103,27 @@ bool ReadHeader(const std::string& bytes, CPngHeader& header) {
     header.height = Be32(data + 20);
     header.bitDepth = data[24];
     header.colorType = data[25];
-    for (std::size_t at = 8; at + 8 <= bytes.size();) {
-        const std::uint32_t length = Be32(data + at);
-        if (std::memcmp(data + at + 4, "tRNS", 4) == 0) {
+    bool imageData = false;
+    for (std::size_t at = 8; at + 12 <= bytes.size();) {
+        const std::size_t length = Be32(data + at);
+        if (length > bytes.size() - at - 12) {
+            return false;
+        }
+        const std::uint8_t* type = data + at + 4;
+        const bool critical = (type[0] & 0x20) == 0;
+        if (critical && Crc32(type, length + 4) != Be32(type + 4 + length)) {
+            return false;
+        }
+        if (std::memcmp(type, "IDAT", 4) == 0) {
+            imageData = true;
+        } else if (std::memcmp(type, "tRNS", 4) == 0 && !imageData) {
             header.transparency = true;
+        } else if (std::memcmp(type, "IEND", 4) == 0) {
+            return imageData;
         }
-        if (std::memcmp(data + at + 4, "IDAT", 4) == 0 || length > bytes.size()) {
-            break;
-        }
-        at += std::size_t{length} + 12;
+        at += length + 12;
     }
-    return true;
+    return false;
 }
 
 // Samples per pixel once palette and gray are expanded and transparency made alpha.
@@ -155,18 +189,24 @@ bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, std::i
     CComPtr<IWICBitmapDecoder> decoder;
     CComPtr<IWICBitmapFrameDecode> frame;
     CComPtr<IWICFormatConverter> converter;
-    const bool wide = header.bitDepth == 16;
-    const WICPixelFormatGUID format =
-        wide ? GUID_WICPixelFormat64bppRGBA : GUID_WICPixelFormat32bppBGRA;
     if (!CreateFactory(factory) || FAILED(factory->CreateStream(stream.Out())) ||
         FAILED(stream->InitializeFromMemory(reinterpret_cast<BYTE*>(bytes.data()),
                                             static_cast<DWORD>(bytes.size()))) ||
         FAILED(factory->CreateDecoder(GUID_ContainerFormatPng, nullptr, decoder.Out())) ||
         FAILED(decoder->Initialize(stream.Get(), WICDecodeMetadataCacheOnDemand)) ||
         FAILED(decoder->GetFrame(0, frame.Out())) ||
-        FAILED(factory->CreateFormatConverter(converter.Out())) ||
-        FAILED(converter->Initialize(frame.Get(), format, WICBitmapDitherTypeNone, nullptr, 0.0,
-                                     WICBitmapPaletteTypeCustom))) {
+        FAILED(factory->CreateFormatConverter(converter.Out()))) {
+        return false;
+    }
+    // 16-bit samples are taken at full width and cut to their high byte here, as libpng's
+    // strip does; where the converter has no 64-bit form (Wine) it converts to 8 bits itself.
+    bool wide = header.bitDepth == 16 &&
+                SUCCEEDED(converter->Initialize(frame.Get(), GUID_WICPixelFormat64bppRGBA,
+                                                WICBitmapDitherTypeNone, nullptr, 0.0,
+                                                WICBitmapPaletteTypeCustom));
+    if (!wide && FAILED(converter->Initialize(frame.Get(), GUID_WICPixelFormat32bppBGRA,
+                                              WICBitmapDitherTypeNone, nullptr, 0.0,
+                                              WICBitmapPaletteTypeCustom))) {
         return false;
     }
     UINT width = 0;
