@@ -68,8 +68,9 @@ OperationStatus RunJoin(const std::string& file1, const std::string& file2, CUse
     if (ui.IsCancelled()) {
         return EndCancelled(ui);
     }
-    if (!WriteEquivFile(output, set.GroupLists())) {
-        ui.ShowMessage("File generation failed: could not write " + output, MessageKind::Failure);
+    if (const CFileResult written = WriteEquivFile(output, set.GroupLists()); !written) {
+        ui.ShowMessage("File generation failed: could not write " + output + ": " + written.reason,
+                       MessageKind::Failure);
         return OperationStatus::Failed;
     }
     ui.ShowResult("File generated: " + CountText(groupCount, "group", "groups") + " of " +

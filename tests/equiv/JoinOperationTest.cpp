@@ -129,11 +129,12 @@ TEST(JoinOperationTest, CancelledOrUnwritableOutputFails) {
         const char* output;  // relative to the test folder; "" cancels
         OperationStatus status;
         const char* message;  // followed by the output path when there is one
+        const char* reason;   // followed by ": " and this when not empty
     } cases[] = {
         {"prompt cancelled", "", OperationStatus::Cancelled,
-         "File generation failed: no output file chosen"},
+         "File generation failed: no output file chosen", ""},
         {"folder of the output missing", "missing/out.txt", OperationStatus::Failed,
-         "File generation failed: could not write "},
+         "File generation failed: could not write ", "No such file or directory"},
     };
     for (const auto& c : cases) {
         test::CTempDir dir;
@@ -141,7 +142,9 @@ TEST(JoinOperationTest, CancelledOrUnwritableOutputFails) {
         test::CRecordingUi ui(*c.output == '\0' ? std::string() : dir / c.output);
         EXPECT_EQ(RunJoin(dir / "1.txt", dir / "1.txt", ui), c.status) << c.name;
         EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"newequiv.txt"}) << c.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message + ui.m_outputPath}) << c.name;
+        const std::string reason = *c.reason == '\0' ? "" : std::string(": ") + c.reason;
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message + ui.m_outputPath + reason})
+            << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
         EXPECT_EQ(test::ListFilesRecursive(dir.Path()), std::vector<std::string>{"1.txt"})
             << c.name;

@@ -270,7 +270,7 @@ TEST(CaptureOperationTest, KeysFileThatCannotBeOpenedIsReported) {
     CRecordingUi ui;
     EXPECT_EQ(RunCapture(dir / "LEVEL1.PHD", dir.Path(), ui), OperationStatus::Failed);
     EXPECT_EQ(ui.m_messages, Files{"Capture incomplete: 1 file could not be written (first: " +
-                                   dir / "Capture/LEVEL1keys.txt" + ")"});
+                                   dir / "Capture/LEVEL1keys.txt" + ": Is a directory)"});
     EXPECT_TRUE(FileExists(dir / ("Capture/" + Key(builder, 0) + "/(0--64)(64--128).bmp")));
 }
 

@@ -3,7 +3,6 @@
 // Each operation must end with its failure message and lose no file that was there before.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -52,33 +51,39 @@ public:
     // Write calls so far.
     std::size_t m_writes = 0;
 
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+    // The reasons of the failures, as the system words them.
+    static constexpr char kDenied[] = "Permission denied";
+    static constexpr char kFull[] = "No space left on device";
+    static constexpr char kBusy[] = "Device or resource busy";
+
+    COpened<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
         if (InReadOnlyFolder(path) && !test::FileExists(path)) {
-            errno = EACCES;
-            return nullptr;
+            return CFileResult{FileFailure::Denied, kDenied};
         }
-        std::unique_ptr<CWriteFile> file = Real().OpenWrite(path, mode);
-        if (!file) {
-            return nullptr;
+        COpened<CWriteFile> opened = Real().OpenWrite(path, mode);
+        if (!opened) {
+            return opened;
         }
-        return std::make_unique<CFaultyWriteFile>(std::move(file), *this);
+        return std::make_unique<CFaultyWriteFile>(std::move(opened.file), *this);
     }
-    bool CreateFolder(const std::string& path) override {
+    CFileResult CreateFolder(const std::string& path) override {
         if (path == m_failCreateFolder || InReadOnlyFolder(path)) {
-            errno = EACCES;
-            return false;
+            return {FileFailure::Denied, kDenied};
         }
         return Real().CreateFolder(path);
     }
-    bool DeleteFile(const std::string& path) override {
-        if (m_failDeletes || InReadOnlyFolder(path)) {
-            return false;
+    CFileResult DeleteFile(const std::string& path) override {
+        // A file that is not there is missing, whatever else is wrong with the disk.
+        if (test::FileExists(path) && (m_failDeletes || InReadOnlyFolder(path))) {
+            return {m_failDeletes ? FileFailure::Other : FileFailure::Denied,
+                    m_failDeletes ? kBusy : kDenied};
         }
         return Real().DeleteFile(path);
     }
-    bool RenameFile(const std::string& from, const std::string& to) override {
+    CFileResult RenameFile(const std::string& from, const std::string& to) override {
         if (m_failRenames || InReadOnlyFolder(from) || InReadOnlyFolder(to)) {
-            return false;
+            return {m_failRenames ? FileFailure::Other : FileFailure::Denied,
+                    m_failRenames ? kBusy : kDenied};
         }
         return Real().RenameFile(from, to);
     }
@@ -95,7 +100,13 @@ private:
             }
             return !m_failed && m_file->Write(data, size);
         }
-        bool Close() override { return m_file->Close() && !m_failed; }
+        CFileResult Close() override {
+            CFileResult closed = m_file->Close();
+            if (m_failed) {
+                return {FileFailure::Other, kFull};
+            }
+            return closed;
+        }
 
     private:
         std::unique_ptr<CWriteFile> m_file;
@@ -200,18 +211,19 @@ TEST(FaultTest, CaptureOnFailingDiskEndsIncompleteAndLosesNoRegion) {
         const char* name;
         void (*inject)(CFaultyFileSystem&, const CCapturedFolder&);
         const char* firstFailure;  // the file named in the message, in the shared page folder
+        const char* reason;        // of its failure
     } cases[] = {
         {"read-only page folder",
          [](CFaultyFileSystem& fs, const CCapturedFolder& f) {
              fs.m_readOnlyFolder = f.SharedPage();
          },
-         "Complete.bmp"},
+         "Complete.bmp", CFaultyFileSystem::kDenied},
         {"renames fail",
          [](CFaultyFileSystem& fs, const CCapturedFolder&) { fs.m_failRenames = true; },
-         "Complete.bmp"},
+         "Complete.bmp", CFaultyFileSystem::kBusy},
         {"deletions fail",
          [](CFaultyFileSystem& fs, const CCapturedFolder&) { fs.m_failDeletes = true; },
-         "(64--96)(0--32).bmp"},
+         "(64--96)(0--32).bmp", CFaultyFileSystem::kBusy},
     };
     for (const auto& c : cases) {
         CCapturedFolder folder;
@@ -219,9 +231,9 @@ TEST(FaultTest, CaptureOnFailingDiskEndsIncompleteAndLosesNoRegion) {
         c.inject(faulty, folder);
         CRecordingUi ui;
         ExpectCaptureIncomplete(folder.CaptureSecond(faulty, ui), ui, c.name);
-        EXPECT_NE(
-            ui.m_messages[0].find("(first: " + folder.SharedPage() + "/" + c.firstFailure + ")"),
-            std::string::npos)
+        EXPECT_NE(ui.m_messages[0].find("(first: " + folder.SharedPage() + "/" + c.firstFailure +
+                                        ": " + c.reason + ")"),
+                  std::string::npos)
             << c.name << ": " << ui.m_messages[0];
         test::ExpectNothingLost(folder.before, folder.dir.Path(), c.name);
     }
@@ -260,23 +272,23 @@ public:
 
     explicit CKillingFileSystem(std::size_t killAt) : m_killAt(killAt) {}
 
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+    COpened<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
         Step();
-        std::unique_ptr<CWriteFile> file = Real().OpenWrite(path, mode);
-        if (!file) {
-            return nullptr;
+        COpened<CWriteFile> opened = Real().OpenWrite(path, mode);
+        if (!opened) {
+            return opened;
         }
-        return std::make_unique<CKillingWriteFile>(std::move(file), *this);
+        return std::make_unique<CKillingWriteFile>(std::move(opened.file), *this);
     }
-    bool CreateFolder(const std::string& path) override {
+    CFileResult CreateFolder(const std::string& path) override {
         Step();
         return Real().CreateFolder(path);
     }
-    bool DeleteFile(const std::string& path) override {
+    CFileResult DeleteFile(const std::string& path) override {
         Step();
         return Real().DeleteFile(path);
     }
-    bool RenameFile(const std::string& from, const std::string& to) override {
+    CFileResult RenameFile(const std::string& from, const std::string& to) override {
         Step();
         return Real().RenameFile(from, to);
     }
@@ -292,7 +304,7 @@ private:
             m_owner.Step();
             return m_file->Write(data, size);
         }
-        bool Close() override { return m_file->Close(); }
+        CFileResult Close() override { return m_file->Close(); }
 
     private:
         std::unique_ptr<CWriteFile> m_file;
@@ -386,7 +398,8 @@ TEST(FaultTest, OutputWriteFailingPartWayEndsWithTheFailureMessageAndKeepsTheInp
             status = c.run(folder, ui);
         }
         EXPECT_EQ(status, OperationStatus::Failed) << c.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message + folder.dir / c.output})
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message + folder.dir / c.output + ": " +
+                                                          CFaultyFileSystem::kFull})
             << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
         EXPECT_TRUE(test::Snapshot(folder.dir.Path()) == before) << c.name;
