@@ -8,8 +8,11 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <filesystem>
 
 #include "CaptureChecks.h"
 #include "coverage/CoverageOperation.h"
@@ -20,6 +23,7 @@
 #include "pack/ListOperation.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "support/ChildProcess.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
@@ -404,6 +408,113 @@ TEST(FaultTest, OutputWriteFailingPartWayEndsWithTheFailureMessageAndKeepsTheInp
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
         EXPECT_TRUE(test::Snapshot(folder.dir.Path()) == before) << c.name;
     }
+}
+
+// Every output that cannot be written is named with the reason, whatever the failure: on the
+// real file system where one can be made, through a failing file system for the rest.
+TEST(FaultTest, OutputThatCannotBeWrittenIsNamedWithTheReason) {
+    enum class Disk { Real, ReadOnly, Full };
+    static const struct {
+        const char* name;
+        std::string (*make)(const std::string& folder);  // the output, below folder
+        Disk disk;
+        const char* reason;
+        bool atOpen;           // else when the bytes are written
+        bool coverageRefuses;  // coverage refuses such an output by its own rule, before writing
+    } failures[] = {
+        {"folder missing", [](const std::string& f) { return f + "/missing/out.txt"; }, Disk::Real,
+         "No such file or directory", true, false},
+        {"a folder",
+         [](const std::string& f) {
+             std::filesystem::create_directory(f + "/folder");
+             return f + "/folder";
+         },
+         Disk::Real, "Is a directory", true, true},
+        {"FIFO without a reader",
+         [](const std::string& f) {
+             mkfifo((f + "/fifo").c_str(), 0600);
+             return f + "/fifo";
+         },
+         Disk::Real, "No process is reading the FIFO", true, false},
+        {"symbolic link",
+         [](const std::string& f) {
+             test::WriteBytes(f + "/elsewhere.txt", "kept");
+             std::filesystem::create_symlink(f + "/elsewhere.txt", f + "/link.txt");
+             return f + "/link.txt";
+         },
+         Disk::Real, kSymbolicLinkReason, true, true},
+        {"name too long", [](const std::string& f) { return f + "/" + std::string(300, 'n'); },
+         Disk::Real, "File name too long", true, false},
+        {"read-only folder",
+         [](const std::string& f) {
+             std::filesystem::create_directory(f + "/ro");
+             chmod((f + "/ro").c_str(), 0555);
+             return f + "/ro/out.txt";
+         },
+         Disk::Real, "Permission denied", true, false},
+        {"read-only file system", [](const std::string& f) { return f + "/out.txt"; },
+         Disk::ReadOnly, test::kTestFailure, true, false},
+        {"full disk", [](const std::string& f) { return f + "/out.txt"; }, Disk::Full,
+         test::CFullDiskFileSystem::kFull, false, false},
+    };
+    static const struct {
+        const char* name;
+        OperationStatus (*run)(const CCapturedFolder&, CUserInteraction&);
+        const char* openFailure;   // followed by the output, ": " and the reason
+        const char* writeFailure;  // the same when the bytes could not be written
+    } operations[] = {
+        {"Generate",
+         [](const CCapturedFolder& f, CUserInteraction& ui) { return RunGenerate(f.Root(), ui); },
+         "File generation failed: could not write ", "File generation failed: could not write "},
+        {"Join",
+         [](const CCapturedFolder& f, CUserInteraction& ui) {
+             return RunJoin(f.dir / "one.txt", f.dir / "one.txt", ui);
+         },
+         "File generation failed: could not write ", "File generation failed: could not write "},
+        {"Check",
+         [](const CCapturedFolder& f, CUserInteraction& ui) { return RunCheck(f.Root(), ui); },
+         "Could not open file for output: ", "Could not write file for output: "},
+        {"List",
+         [](const CCapturedFolder& f, CUserInteraction& ui) { return RunList(f.Root(), ui); },
+         "Could not open file for output: ", "Could not write file for output: "},
+        {"Coverage",
+         [](const CCapturedFolder& f, CUserInteraction& ui) {
+             return RunCoverage(f.Root(), {f.dir / "levels/FIRST.PHD"}, ui);
+         },
+         "Could not write file for output: ", "Could not write file for output: "},
+    };
+    // A read-only folder stops no one running as root: then the cases run as another user.
+    test::RunWithoutRoot([] {
+        for (const auto& failure : failures) {
+            for (const auto& operation : operations) {
+                const std::string what = std::string(operation.name) + ", " + failure.name;
+                if (failure.coverageRefuses && std::string(operation.name) == "Coverage") {
+                    continue;
+                }
+                CCapturedFolder folder;
+                const std::string key = test::TileKey(folder.levels.first, 0);
+                test::CPackBuilder(folder.dir.Path())
+                    .AddEquiv("one.txt", {{key + "\\(0--32)(0--32)", "other\\(0--8)(0--8)"}});
+                std::filesystem::create_directory(folder.dir / "o");
+                const std::string output = failure.make(folder.dir / "o");
+                test::CNoPendingFileSystem readOnly(output);
+                test::CFullDiskFileSystem full;
+                CFileSystem* const disks[] = {&GetRealFileSystem(), &readOnly, &full};
+                CFileSystem& fileSystem = *disks[static_cast<int>(failure.disk)];
+                CRecordingUi ui(output);
+                OperationStatus status;
+                {
+                    CScopedFileSystem scoped(fileSystem);
+                    status = operation.run(folder, ui);
+                }
+                EXPECT_EQ(status, OperationStatus::Failed) << what;
+                const char* shape = failure.atOpen ? operation.openFailure : operation.writeFailure;
+                EXPECT_EQ(ui.m_messages,
+                          std::vector<std::string>{shape + output + ": " + failure.reason})
+                    << what;
+            }
+        }
+    });
 }
 
 // A level of one page with one texture, a pack with the page's folder, and an earlier text
