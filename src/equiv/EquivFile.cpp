@@ -219,6 +219,10 @@ bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui
         ui.ShowMessage("Cannot open file", MessageKind::Failure);
         return false;
     }
+    return ReadEquivFile(std::move(file), set, ui);
+}
+
+bool ReadEquivFile(std::unique_ptr<CReadFile> file, CEquivSet& set, CUserInteraction& ui) {
     const std::int64_t size = file->Size();
     auto reader = std::make_unique<CLineReader>(std::move(file));
     std::string line;

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -111,6 +112,9 @@ private:
 // the end). False after showing "Cannot open file" or "Not an equivalence file" as a failure;
 // set is then unchanged.
 bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui);
+// The same for a file opened by the caller (never null): false only after "Not an equivalence
+// file".
+bool ReadEquivFile(std::unique_ptr<CReadFile> file, CEquivSet& set, CUserInteraction& ui);
 
 // Asks ui for the equivalence file to write, proposing defaultName. "" after showing "File
 // generation failed: no output file chosen" when the person chose none.

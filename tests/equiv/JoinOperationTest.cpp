@@ -95,14 +95,14 @@ TEST(JoinOperationTest, RejectedInputStopsBeforeThePrompt) {
         const char* file1;  // null: no such file
         const char* file2;
         const char* message;  // followed by the path of the file it names
-        const char* named;
+        const char* named;    // and what follows it
     } cases[] = {
         {"File 1 missing, File 2 not examined", nullptr, nullptr,
-         "Cannot open file (File 1): ", "1.txt"},
+         "Cannot open file (File 1): ", "1.txt: No such file or directory"},
         {"File 1 not an equivalence file, File 2 not examined", "equiv\n", nullptr,
          "Not an equivalence file (File 1): ", "1.txt"},
         {"File 2 missing", "ORVELT TEXTURE EQUIV\n", nullptr,
-         "Cannot open file (File 2): ", "2.txt"},
+         "Cannot open file (File 2): ", "2.txt: No such file or directory"},
         {"File 2 empty", "ORVELT TEXTURE EQUIV\n", "",
          "Not an equivalence file (File 2): ", "2.txt"},
     };
@@ -156,7 +156,8 @@ TEST(JoinOperationTest, AFolderGivenAsAnInputIsNamedInTheFailure) {
     test::WriteBytes(dir / "1.txt", test::EquivInputText({{"a", "b"}}));
     test::CRecordingUi ui(dir / "out.txt");
     EXPECT_EQ(RunJoin(dir / "1.txt", dir.Path(), ui), OperationStatus::Failed);
-    EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Cannot open file (File 2): " + dir.Path()});
+    EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Cannot open file (File 2): " + dir.Path() +
+                                                      ": Is a directory"});
     EXPECT_FALSE(test::FileExists(dir / "out.txt"));
 }
 
