@@ -73,6 +73,7 @@ std::string WhyUnread(const CFileResult& read) {
         case FileFailure::Missing:
             return " does not exist";
         case FileFailure::Special:
+        case FileFailure::WrongType:
             return " is not a regular file";
         default:
             return " cannot be read: " + read.reason;
