@@ -1,5 +1,7 @@
 #include "platform/ReplacementFile.h"
 
+#include <utility>
+
 namespace ostrake {
 
 CReplacementFile::CReplacementFile(const std::string& path, WriteMode mode, PendingTarget target) {

@@ -17,8 +17,8 @@ namespace ostrake {
 
 namespace {
 
-// Why a target found at lstat as target is not replaced: a folder, or a symbolic link, device or
-// FIFO that appeared where a new file was expected.
+// Why a target, as lstat found it, is not replaced: a folder, or a symbolic link, device or FIFO
+// that appeared where a new file was expected.
 CFileResult RefusedTarget(const struct stat& target) {
     if (S_ISDIR(target.st_mode)) {
         return SystemFailure(EISDIR);
