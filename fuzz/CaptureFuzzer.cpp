@@ -77,7 +77,7 @@ const std::string& RegionBitmap(const CBox& box) {
         const std::uint32_t palette[256] = {};
         writer.SetPixels(PixelSource().data());
         writer.SetPalette(palette);
-        Check(writer.Write("/region.bmp", &box), "the set-up is written");
+        Check(static_cast<bool>(writer.Write("/region.bmp", &box)), "the set-up is written");
         bytes = *files.Find("/region.bmp");
     }
     return bytes;
@@ -194,7 +194,7 @@ void RunEvents(CFuzzInput& input, CTexHandlerOutput& handler, CMemoryFileSystem&
                 const std::string path = JoinPath(
                     folder, "(" + std::to_string(n[0]) + "--" + std::to_string(n[1]) + ")(" +
                                 std::to_string(n[2]) + "--" + std::to_string(n[3]) + ").bmp");
-                if (GetFileSystem().OpenRead(path) == nullptr) {
+                if (!GetFileSystem().OpenRead(path)) {
                     files.AddFile(path, "");
                     named[path] = "";
                 }

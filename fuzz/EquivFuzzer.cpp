@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     bool writable = true;
     const fuzz::Groups groups = fuzz::CheckedGroups(set, writable);
-    fuzz::Check(WriteEquivFile("/out/newequiv.txt", set.GroupLists()), "the file is written");
+    fuzz::Check(static_cast<bool>(WriteEquivFile("/out/newequiv.txt", set.GroupLists())),
+                "the file is written");
     CEquivSet again;
     fuzz::Check(ReadEquivFile("/out/newequiv.txt", again, ui), "the written file is read");
     bool unused = true;

@@ -8,6 +8,11 @@
 namespace ostrake::fuzz {
 namespace {
 
+// The failures of the file system in memory, in the words of a POSIX system.
+const CFileResult kMissing{FileFailure::Missing, "No such file or directory"};
+const CFileResult kIsFolder{FileFailure::WrongType, "Is a directory"};
+const CFileResult kExists{FileFailure::Other, "File exists"};
+
 class CMemoryReadFile : public CReadFile {
 public:
     explicit CMemoryReadFile(std::shared_ptr<std::string> bytes, bool isFolder)
@@ -61,9 +66,9 @@ public:
         }
         return true;
     }
-    bool Close() override {
+    CFileResult Close() override {
         m_closed = true;
-        return true;
+        return {};
     }
 
 private:
@@ -113,13 +118,13 @@ bool CMemoryFileSystem::ParentIsFolder(const std::string& normalised) const {
     return parent != m_nodes.end() && parent->second.isFolder;
 }
 
-std::unique_ptr<CReadFile> CMemoryFileSystem::OpenRead(const std::string& path) {
+COpened<CReadFile> CMemoryFileSystem::OpenRead(const std::string& path) {
     if (path.empty()) {
-        return nullptr;
+        return kMissing;
     }
     const auto node = m_nodes.find(Normalise(path));
     if (node == m_nodes.end()) {
-        return nullptr;
+        return kMissing;
     }
     if (node->second.isFolder) {
         return std::make_unique<CMemoryReadFile>(std::make_shared<std::string>(), true);
@@ -127,33 +132,36 @@ std::unique_ptr<CReadFile> CMemoryFileSystem::OpenRead(const std::string& path) 
     return std::make_unique<CMemoryReadFile>(node->second.bytes, false);
 }
 
-std::unique_ptr<CWriteFile> CMemoryFileSystem::OpenWrite(const std::string& path, WriteMode mode) {
+COpened<CWriteFile> CMemoryFileSystem::OpenWrite(const std::string& path, WriteMode mode) {
     if (path.empty()) {
-        return nullptr;
+        return kMissing;
     }
     const std::string name = Normalise(path);
     if (name == "/" || !ParentIsFolder(name)) {
-        return nullptr;
+        return kMissing;
     }
     CNode& node = m_nodes[name];
     if (node.isFolder) {
-        return nullptr;
+        return kIsFolder;
     }
     // A new buffer: an earlier reader of the file keeps the bytes it opened.
     node.bytes = std::make_shared<std::string>();
     return std::make_unique<CMemoryWriteFile>(node.bytes, mode);
 }
 
-bool CMemoryFileSystem::CreateFolder(const std::string& path) {
+CFileResult CMemoryFileSystem::CreateFolder(const std::string& path) {
     if (path.empty()) {
-        return false;
+        return kMissing;
     }
     const std::string name = Normalise(path);
-    if (m_nodes.count(name) != 0 || !ParentIsFolder(name)) {
-        return false;
+    if (m_nodes.count(name) != 0) {
+        return kExists;
+    }
+    if (!ParentIsFolder(name)) {
+        return kMissing;
     }
     m_nodes[name].isFolder = true;
-    return true;
+    return {};
 }
 
 bool CMemoryFileSystem::IsFolder(const std::string& path) {
@@ -161,44 +169,45 @@ bool CMemoryFileSystem::IsFolder(const std::string& path) {
     return !path.empty() && node != m_nodes.end() && node->second.isFolder;
 }
 
-bool CMemoryFileSystem::DeleteFile(const std::string& path) {
+CFileResult CMemoryFileSystem::DeleteFile(const std::string& path) {
     const auto node = m_nodes.find(Normalise(path));
     if (path.empty() || node == m_nodes.end() || node->second.isFolder) {
-        return false;
+        return kMissing;
     }
     m_nodes.erase(node);
-    return true;
+    return {};
 }
 
-bool CMemoryFileSystem::RenameFile(const std::string& from, const std::string& to) {
+CFileResult CMemoryFileSystem::RenameFile(const std::string& from, const std::string& to) {
     if (from.empty() || to.empty()) {
-        return false;
+        return kMissing;
     }
     const std::string source = Normalise(from);
     const std::string target = Normalise(to);
     const auto node = m_nodes.find(source);
     if (node == m_nodes.end() || node->second.isFolder || !ParentIsFolder(target)) {
-        return false;
+        return kMissing;
     }
     const auto existing = m_nodes.find(target);
     if (existing != m_nodes.end() && existing->second.isFolder) {
-        return false;
+        return kIsFolder;
     }
     if (source == target) {
-        return true;
+        return {};
     }
     std::shared_ptr<std::string> bytes = node->second.bytes;
     m_nodes.erase(node);
     m_nodes[target].bytes = std::move(bytes);
-    return true;
+    return {};
 }
 
-bool CMemoryFileSystem::ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) {
+CFileResult CMemoryFileSystem::ListFolder(const std::string& path,
+                                          std::vector<CFolderEntry>& entries) {
     entries.clear();
     const std::string name = Normalise(path);
     const auto folder = m_nodes.find(name);
     if (path.empty() || folder == m_nodes.end() || !folder->second.isFolder) {
-        return false;
+        return kMissing;
     }
     const std::string prefix = name == "/" ? "/" : name + "/";
     // Children sort right after their folder; "/" sorts before every other byte of a name,
@@ -214,7 +223,7 @@ bool CMemoryFileSystem::ListFolder(const std::string& path, std::vector<CFolderE
     }
     std::sort(entries.begin(), entries.end(),
               [](const CFolderEntry& a, const CFolderEntry& b) { return a.name < b.name; });
-    return true;
+    return {};
 }
 
 void CMemoryFileSystem::AddFolder(const std::string& path) {

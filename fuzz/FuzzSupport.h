@@ -23,13 +23,13 @@ class CMemoryFileSystem : public CFileSystem {
 public:
     CMemoryFileSystem();
 
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override;
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override;
-    bool CreateFolder(const std::string& path) override;
+    COpened<CReadFile> OpenRead(const std::string& path) override;
+    COpened<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override;
+    CFileResult CreateFolder(const std::string& path) override;
     bool IsFolder(const std::string& path) override;
-    bool DeleteFile(const std::string& path) override;
-    bool RenameFile(const std::string& from, const std::string& to) override;
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override;
+    CFileResult DeleteFile(const std::string& path) override;
+    CFileResult RenameFile(const std::string& from, const std::string& to) override;
+    CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override;
 
     // Test set-up, without failures: makes folder and its missing parents; writes a file.
     void AddFolder(const std::string& path);

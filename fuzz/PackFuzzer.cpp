@@ -26,7 +26,7 @@ void LookUpEveryPage(CMappingFile& mapping, bool linksAreFiles) {
         Check(i == 0 || keys[i - 1] < keys[i], "page keys ascend without duplicates");
         for (const CTexEntry& entry : mapping.FindTextures(keys[i])) {
             // Without links followed, every path is a file the lookup found.
-            Check(!linksAreFiles || GetFileSystem().OpenRead(entry.path) != nullptr,
+            Check(!linksAreFiles || GetFileSystem().OpenRead(entry.path),
                   "a found texture file exists");
         }
     }

@@ -42,11 +42,13 @@ std::size_t CRegionFiles::Write() {
             continue;
         }
         // A bitmap the folder did not hold when the level started is new: not looked for first.
-        if (decision.page->Write(decision.path, &decision.box,
-                                 decision.onDisk ? PendingTarget::Unknown : PendingTarget::New)) {
+        const CFileResult result =
+            decision.page->Write(decision.path, &decision.box,
+                                 decision.onDisk ? PendingTarget::Unknown : PendingTarget::New);
+        if (result) {
             ++written;
         } else {
-            m_failures.Record(decision.path);
+            m_failures.Record(decision.path, result.reason);
             failedFolders.insert(decision.folder);
         }
     }
@@ -59,9 +61,9 @@ std::size_t CRegionFiles::Write() {
             continue;
         }
         // A file that is already gone is no failure.
-        if (!fileSystem.DeleteFile(decision.path) &&
-            (fileSystem.IsFolder(decision.path) || fileSystem.OpenRead(decision.path) != nullptr)) {
-            m_failures.Record(decision.path);
+        const CFileResult deleted = fileSystem.DeleteFile(decision.path);
+        if (!deleted && deleted.failure != FileFailure::Missing) {
+            m_failures.Record(decision.path, deleted.reason);
         }
     }
     m_decisions.clear();

@@ -15,20 +15,23 @@
 namespace ostrake {
 
 // The files and folders a capture could not write (or replaced files it could not delete):
-// how many, and the first one, for the closing message.
+// how many, and the first one with the reason, for the closing message.
 class CFileFailures {
 public:
-    void Record(const std::string& path) {
+    void Record(const std::string& path, const std::string& reason) {
         if (m_count++ == 0) {
             m_first = path;
+            m_firstReason = reason;
         }
     }
     std::size_t Count() const { return m_count; }
     const std::string& First() const { return m_first; }
+    const std::string& FirstReason() const { return m_firstReason; }
 
 private:
     std::size_t m_count = 0;
     std::string m_first;
+    std::string m_firstReason;
 };
 
 // The region bitmaps of one level's capture: for every path the last thing the merges decided

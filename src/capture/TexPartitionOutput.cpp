@@ -8,10 +8,11 @@
 namespace ostrake {
 namespace {
 
-// Creates one folder level. True when the folder exists afterwards (made now or before).
-bool CreateFolderLevel(const std::string& path) {
+// Creates one folder level. Success when the folder exists afterwards (made now or before).
+CFileResult CreateFolderLevel(const std::string& path) {
     CFileSystem& fileSystem = GetFileSystem();
-    return fileSystem.CreateFolder(path) || fileSystem.IsFolder(path);
+    CFileResult made = fileSystem.CreateFolder(path);
+    return made || fileSystem.IsFolder(path) ? CFileResult{} : made;
 }
 
 }  // namespace
@@ -37,9 +38,9 @@ void CTexPartitionOutput::StartPage(const std::string& folder,
     const bool linked = GetFileSystem().IsLink(folder);
     if (linked) {
         m_files.RefuseFolder(folder);
-        failures.Record(folder);
-    } else if (!CreateFolderLevel(folder)) {
-        failures.Record(folder);
+        failures.Record(folder, kSymbolicLinkReason);
+    } else if (const CFileResult made = CreateFolderLevel(folder); !made) {
+        failures.Record(folder, made.reason);
     }
     m_folder = folder;
     const CBox page(0, m_width, 0, m_height);
@@ -61,8 +62,10 @@ void CTexPartitionOutput::StartPage(const std::string& folder,
     m_writer->SetPixels(pixels);
     m_bStarted = true;
     const std::string complete = JoinPath(folder, "Complete.bmp");
-    if (!linked && !m_writer->Write(complete, nullptr)) {
-        failures.Record(complete);
+    if (!linked) {
+        if (const CFileResult written = m_writer->Write(complete, nullptr); !written) {
+            failures.Record(complete, written.reason);
+        }
     }
 }
 

@@ -67,6 +67,19 @@ struct CLevelUse {
 
 // The rectangles of a level, page by page: each texture slot merges what is drawn on it in
 // texture order, starting empty as in an empty capture folder; slots of one page are united.
+// What follows a link's target that cannot be read, in the link's problem.
+std::string WhyUnread(const CFileResult& read) {
+    switch (read.failure) {
+        case FileFailure::Missing:
+            return " does not exist";
+        case FileFailure::Special:
+        case FileFailure::WrongType:
+            return " is not a regular file";
+        default:
+            return " cannot be read: " + read.reason;
+    }
+}
+
 void CollectLevel(const CPHDFile& level, CLevelUse& use, std::map<std::string, CPageUse>& pages) {
     const int numTiles = std::min(level.NumTiles(), kNumSlots);
     std::vector<std::vector<CBox>> drawn(static_cast<std::size_t>(std::max(numTiles, 0)));
@@ -514,10 +527,11 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
     std::set<std::string> brokenTargets;
     for (const auto& [link, target] : mapping.Links()) {
         result.packFiles.push_back(link);
-        if (!GetFileSystem().OpenRead(target)) {
+        const CFileResult read = GetFileSystem().OpenRead(target).result;
+        if (!read) {
             brokenTargets.insert(target);
             result.problems.push_back(
-                {ProblemKind::BrokenLink, link, "its target " + target + " does not exist"});
+                {ProblemKind::BrokenLink, link, "its target " + target + WhyUnread(read)});
         }
     }
     for (const auto& [key, folder] : mapping.MappedFolders()) {

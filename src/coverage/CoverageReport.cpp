@@ -389,7 +389,7 @@ std::string WithoutExtension(const std::string& path) {
 
 // The image of an unlike pack rectangle reduced to the rectangle's size; one that can no longer
 // be read gives a grey picture.
-bool WriteUnlikePicture(const CPackRect& packRect, const std::string& path) {
+CFileResult WriteUnlikePicture(const CPackRect& packRect, const std::string& path) {
     const int width = static_cast<int>(packRect.box.Width());
     const int height = static_cast<int>(packRect.box.Height());
     std::vector<std::uint32_t> rgb(static_cast<std::size_t>(width) * height, 0x808080);
@@ -587,23 +587,24 @@ std::string CheckCoverageOutputs(const CCoverageOutputs& outputs) {
 }
 
 std::string WriteCoverageReports(const CCoverageResult& result, const CCoverageOutputs& outputs) {
-    const auto failed = [](const std::string& path) {
-        return "Could not write file for output: " + path;
+    const auto failed = [](const std::string& path, const CFileResult& failure) {
+        return "Could not write file for output: " + path + ": " + failure.reason;
     };
     // The text and the HTML are written complete first and take their names last, the text
     // after everything else: a failure anywhere leaves the earlier reports as they were.
     CReplacementFile text(outputs.text, WriteMode::Text);
     if (!(text.IsOpen() && text.Write(CoverageText(result)))) {
-        return failed(outputs.text);
+        return failed(outputs.text, text.Commit());
     }
     if (!outputs.html.empty()) {
         CReplacementFile html(outputs.html, WriteMode::Binary);
         if (!(html.IsOpen() && html.Write(HtmlText(result, FileName(outputs.pictures))))) {
-            return failed(outputs.html);
+            return failed(outputs.html, html.Commit());
         }
         CFileSystem& fileSystem = GetFileSystem();
-        if (!fileSystem.CreateFolder(outputs.pictures) && !fileSystem.IsFolder(outputs.pictures)) {
-            return failed(outputs.pictures);
+        if (const CFileResult made = fileSystem.CreateFolder(outputs.pictures);
+            !made && !fileSystem.IsFolder(outputs.pictures)) {
+            return failed(outputs.pictures, made);
         }
         std::size_t unlike = 0;
         for (const CCoveragePage& page : result.pages) {
@@ -611,9 +612,10 @@ std::string WriteCoverageReports(const CCoverageResult& result, const CCoverageO
             if (fileSystem.IsLink(picture)) {
                 return "Output file is a symbolic link: " + picture;
             }
-            if (!WritePngIndexed(picture, CCoveragePage::kSize, CCoveragePage::kSize, page.palette,
-                                 page.pixels)) {
-                return failed(picture);
+            if (const CFileResult written = WritePngIndexed(
+                    picture, CCoveragePage::kSize, CCoveragePage::kSize, page.palette, page.pixels);
+                !written) {
+                return failed(picture, written);
             }
             if (HasPackPicture(page)) {
                 const CPreviewPicture preview = ComposePreview(page);
@@ -621,8 +623,10 @@ std::string WriteCoverageReports(const CCoverageResult& result, const CCoverageO
                 if (fileSystem.IsLink(packPicture)) {
                     return "Output file is a symbolic link: " + packPicture;
                 }
-                if (!WritePngRgb(packPicture, preview.size, preview.size, preview.rgb)) {
-                    return failed(packPicture);
+                if (const CFileResult written =
+                        WritePngRgb(packPicture, preview.size, preview.size, preview.rgb);
+                    !written) {
+                    return failed(packPicture, written);
                 }
             }
             for (const CPackRect& packRect : page.supplied) {
@@ -633,17 +637,17 @@ std::string WriteCoverageReports(const CCoverageResult& result, const CCoverageO
                 if (fileSystem.IsLink(small)) {
                     return "Output file is a symbolic link: " + small;
                 }
-                if (!WriteUnlikePicture(packRect, small)) {
-                    return failed(small);
+                if (const CFileResult written = WriteUnlikePicture(packRect, small); !written) {
+                    return failed(small, written);
                 }
             }
         }
-        if (!html.Commit()) {
-            return failed(outputs.html);
+        if (const CFileResult committed = html.Commit(); !committed) {
+            return failed(outputs.html, committed);
         }
     }
-    if (!text.Commit()) {
-        return failed(outputs.text);
+    if (const CFileResult committed = text.Commit(); !committed) {
+        return failed(outputs.text, committed);
     }
     return "";
 }

@@ -23,9 +23,12 @@ OperationStatus RunPreview(const std::string& packFolder,
         return status;
     }
     CFileSystem& fileSystem = GetFileSystem();
-    if (!fileSystem.IsFolder(folder) && !fileSystem.CreateFolder(folder)) {
-        ui.ShowMessage("Could not create output folder: " + folder, MessageKind::Failure);
-        return OperationStatus::Failed;
+    if (!fileSystem.IsFolder(folder)) {
+        if (const CFileResult made = fileSystem.CreateFolder(folder); !made) {
+            ui.ShowMessage("Could not create output folder: " + folder + ": " + made.reason,
+                           MessageKind::Failure);
+            return OperationStatus::Failed;
+        }
     }
     std::size_t unlike = 0;
     for (std::size_t i = 0; i < coverage.pages.size(); ++i) {
@@ -39,8 +42,10 @@ OperationStatus RunPreview(const std::string& packFolder,
                           [](const CPackRect& packRect) { return packRect.unlike; }));
         const CPreviewPicture picture = ComposePreview(page);
         const std::string path = JoinPath(folder, page.key + ".png");
-        if (!WritePngRgb(path, picture.size, picture.size, picture.rgb)) {
-            ui.ShowMessage("Could not write file for output: " + path, MessageKind::Failure);
+        if (const CFileResult written = WritePngRgb(path, picture.size, picture.size, picture.rgb);
+            !written) {
+            ui.ShowMessage("Could not write file for output: " + path + ": " + written.reason,
+                           MessageKind::Failure);
             return OperationStatus::Failed;
         }
         // Nothing more is needed of the page.

@@ -24,15 +24,18 @@ std::uint32_t HashOf(std::string_view text) {
 // Writes the file text of the groups that forEachGroup hands, one entry list at a time, to
 // the function it is given.
 template <class ForEachGroup>
-bool WriteGroups(const std::string& path, ForEachGroup forEachGroup) {
-    if (path.empty() || GetFileSystem().IsFolder(path)) {
-        return false;
+CFileResult WriteGroups(const std::string& path, ForEachGroup forEachGroup) {
+    if (path.empty()) {
+        return {FileFailure::Missing, "No file name"};
+    }
+    if (GetFileSystem().IsFolder(path)) {
+        return {FileFailure::WrongType, kFolderReason};
     }
     // A file that fails part way must not destroy the one it replaces: Join may write over
     // one of its own inputs.
     CReplacementFile file(path, WriteMode::Text);
     if (!file.IsOpen()) {
-        return false;
+        return file.Opened();
     }
     std::string text = std::string(kEquivHeader) + "\n";
     forEachGroup([&](const auto& group) {
@@ -211,11 +214,15 @@ std::int32_t CEquivSet::GroupOf(std::string_view entry) const {
 }
 
 bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui) {
-    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(path);
+    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(path).file;
     if (!file) {
         ui.ShowMessage("Cannot open file", MessageKind::Failure);
         return false;
     }
+    return ReadEquivFile(std::move(file), set, ui);
+}
+
+bool ReadEquivFile(std::unique_ptr<CReadFile> file, CEquivSet& set, CUserInteraction& ui) {
     const std::int64_t size = file->Size();
     auto reader = std::make_unique<CLineReader>(std::move(file));
     std::string line;
@@ -253,8 +260,8 @@ std::string ChooseEquivOutput(CUserInteraction& ui, const std::string& defaultNa
     return output;
 }
 
-bool WriteEquivFile(const std::string& path,
-                    const std::vector<const std::vector<std::string>*>& groups) {
+CFileResult WriteEquivFile(const std::string& path,
+                           const std::vector<const std::vector<std::string>*>& groups) {
     return WriteGroups(path, [&](auto write) {
         for (const std::vector<std::string>* group : groups) {
             write(*group);
@@ -262,7 +269,7 @@ bool WriteEquivFile(const std::string& path,
     });
 }
 
-bool WriteEquivFile(const std::string& path, CEquivSet::CGroupLists groups) {
+CFileResult WriteEquivFile(const std::string& path, CEquivSet::CGroupLists groups) {
     return WriteGroups(path, [&](auto write) {
         groups.set->ForEachGroup(
             [&](std::int32_t, const std::vector<std::string_view>& entries) { write(entries); });

@@ -4,11 +4,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "interaction/UserInteraction.h"
+#include "platform/FileSystem.h"
 
 namespace ostrake {
 
@@ -110,6 +112,9 @@ private:
 // the end). False after showing "Cannot open file" or "Not an equivalence file" as a failure;
 // set is then unchanged.
 bool ReadEquivFile(const std::string& path, CEquivSet& set, CUserInteraction& ui);
+// The same for a file opened by the caller (never null): false only after "Not an equivalence
+// file".
+bool ReadEquivFile(std::unique_ptr<CReadFile> file, CEquivSet& set, CUserInteraction& ui);
 
 // Asks ui for the equivalence file to write, proposing defaultName. "" after showing "File
 // generation failed: no output file chosen" when the person chose none.
@@ -118,10 +123,11 @@ std::string ChooseEquivOutput(CUserInteraction& ui, const std::string& defaultNa
 // Writes the equivalence file text to path (CR LF line ends): the first line, then every group
 // with at least two entries, in the order given, entries written as they are. The lists are
 // borrowed, not copied. The text goes through a CReplacementFile, which replaces path once it
-// is written completely: true then. False, leaving a file at path as it was, when
-// path is empty or a folder, or the file cannot be created, written completely or moved.
-bool WriteEquivFile(const std::string& path,
-                    const std::vector<const std::vector<std::string>*>& groups);
-bool WriteEquivFile(const std::string& path, CEquivSet::CGroupLists groups);
+// is written completely: success then. A failure with its reason, leaving a file at path as it
+// was, when path is empty or a folder, or the file cannot be created, written completely or
+// moved.
+CFileResult WriteEquivFile(const std::string& path,
+                           const std::vector<const std::vector<std::string>*>& groups);
+CFileResult WriteEquivFile(const std::string& path, CEquivSet::CGroupLists groups);
 
 }  // namespace ostrake

@@ -180,8 +180,8 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
     CFileSystem& fileSystem = GetFileSystem();
     // A page folder or region file that exists but cannot be read fails the operation, naming
     // it; one that is missing, or not of the form of a region file, contributes nothing.
-    const auto unreadable = [&ui](const std::string& path) {
-        const std::string message = DescribeUnreadable(path);
+    const auto unreadable = [&ui](const std::string& path, const CFileResult& result) {
+        const std::string message = DescribeUnreadable(path, result);
         if (!message.empty()) {
             ui.ShowMessage(message, MessageKind::Failure);
         }
@@ -219,10 +219,11 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
         const std::string& page = pages[done];
         const std::string pageFolder = JoinPath(captureRoot, page);
         // Held open: every region file is opened by its name in it.
-        const std::unique_ptr<CFolder> folder = fileSystem.OpenFolder(pageFolder, &files);
-        if (!folder && unreadable(pageFolder)) {
+        const COpened<CFolder> opened = fileSystem.OpenFolder(pageFolder, &files);
+        if (!opened && unreadable(pageFolder, opened.result)) {
             return OperationStatus::Failed;
         }
+        CFolder* folder = opened.file.get();
         // Names that differ only by an extension, or its absence, make one entry: the first
         // readable image of the page that makes it stands for it.
         std::set<std::string> pageEntries;
@@ -241,11 +242,15 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
             // One image is open at a time (two while the first of its content is read again);
             // files that are not images are skipped.
             const std::string path = JoinPath(pageFolder, file.name);
-            const std::unique_ptr<CImage> image = ReadImage(folder->OpenRead(file));
-            if (!image) {
-                if (unreadable(path)) {
+            COpened<CReadFile> regionFile = folder->OpenRead(file);
+            if (!regionFile) {
+                if (unreadable(path, regionFile.result)) {
                     return OperationStatus::Failed;
                 }
+                continue;
+            }
+            const std::unique_ptr<CImage> image = ReadImage(std::move(regionFile.file));
+            if (!image) {
                 continue;
             }
             // Entries keep the backslash on every platform: equivalence files travel.
@@ -282,8 +287,9 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
     if (ui.IsCancelled()) {
         return EndCancelled(ui);
     }
-    if (!WriteEquivFile(output, groups)) {
-        ui.ShowMessage("File generation failed: could not write " + output, MessageKind::Failure);
+    if (const CFileResult written = WriteEquivFile(output, groups); !written) {
+        ui.ShowMessage("File generation failed: could not write " + output + ": " + written.reason,
+                       MessageKind::Failure);
         return OperationStatus::Failed;
     }
     std::string result = "File generated: " + CountText(groupCount, "group", "groups") + " of " +

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "equiv/EquivFile.h"
@@ -11,7 +12,8 @@ namespace ostrake {
 namespace {
 
 // Passes everything on to the person's interaction, adding to each failure which input it is
-// about: "Cannot open file (File 1): <path>".
+// about: "Not an equivalence file (File 1): <path>", or with the reason the system gave,
+// "Cannot open file (File 1): <path>: <reason>".
 class CInputFileUi : public CForwardingUi {
 public:
     CInputFileUi(CUserInteraction& ui, std::string label, std::string path)
@@ -19,6 +21,10 @@ public:
 
     void ShowMessage(const std::string& text, MessageKind kind) override {
         CForwardingUi::ShowMessage(kind == MessageKind::Failure ? text + m_suffix : text, kind);
+    }
+    void ShowOpenFailure(const std::string& reason) {
+        CForwardingUi::ShowMessage("Cannot open file" + m_suffix + ": " + reason,
+                                   MessageKind::Failure);
     }
 
 private:
@@ -40,11 +46,12 @@ OperationStatus RunJoin(const std::string& file1, const std::string& file2, CUse
             return EndCancelled(ui);
         }
         CInputFileUi inputUi(ui, inputs[i].label, inputs[i].path);
-        if (GetFileSystem().IsFolder(inputs[i].path)) {
-            inputUi.ShowMessage("Cannot open file", MessageKind::Failure);
+        COpened<CReadFile> opened = GetFileSystem().OpenRead(inputs[i].path);
+        if (!opened) {
+            inputUi.ShowOpenFailure(opened.result.reason);
             return OperationStatus::Failed;
         }
-        if (!ReadEquivFile(inputs[i].path, set, inputUi)) {
+        if (!ReadEquivFile(std::move(opened.file), set, inputUi)) {
             return OperationStatus::Failed;
         }
     }
@@ -68,8 +75,9 @@ OperationStatus RunJoin(const std::string& file1, const std::string& file2, CUse
     if (ui.IsCancelled()) {
         return EndCancelled(ui);
     }
-    if (!WriteEquivFile(output, set.GroupLists())) {
-        ui.ShowMessage("File generation failed: could not write " + output, MessageKind::Failure);
+    if (const CFileResult written = WriteEquivFile(output, set.GroupLists()); !written) {
+        ui.ShowMessage("File generation failed: could not write " + output + ": " + written.reason,
+                       MessageKind::Failure);
         return OperationStatus::Failed;
     }
     ui.ShowResult("File generated: " + CountText(groupCount, "group", "groups") + " of " +

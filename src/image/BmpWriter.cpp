@@ -48,21 +48,22 @@ void CBmpWriter::SetPixels(const std::uint8_t* pixels) {
     std::copy(pixels, pixels + size, m_pPixels.get());
 }
 
-bool CBmpWriter::Write(const std::string& path, const CBox* region, PendingTarget target) const {
+CFileResult CBmpWriter::Write(const std::string& path, const CBox* region,
+                              PendingTarget target) const {
     const CBox box = region != nullptr ? *region : CBox(0, m_width, 0, m_height);
     if (m_format != TEX_FORMAT_P8 || !m_pPixels) {
-        return false;
+        return {FileFailure::Other, "No 8-bit page to write"};
     }
     const std::int64_t w = box.Width();
     const std::int64_t h = box.Height();
     if (w < 0 || h < 0) {
-        return false;
+        return {FileFailure::Other, "Region of negative size"};
     }
     const std::int64_t rowSize = w + (4 - w % 4) % 4;
     // The file size must fit the 32-bit size field.
     const std::int64_t maxPixelBytes = std::numeric_limits<std::uint32_t>::max() - kPixelOffset;
     if (rowSize > 0 && h > maxPixelBytes / rowSize) {
-        return false;
+        return {FileFailure::Other, "Region too large for a bitmap"};
     }
     const std::int64_t fileSize = kPixelOffset + rowSize * h;
 
@@ -89,7 +90,7 @@ bool CBmpWriter::Write(const std::string& path, const CBox* region, PendingTarge
 
     CReplacementFile file(path, WriteMode::Binary, target);
     if (!file.IsOpen()) {
-        return false;
+        return file.Opened();
     }
     bool ok = true;
     // Only the part of each row that lies on the page is copied; the rest stays index 0.

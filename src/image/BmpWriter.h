@@ -24,11 +24,12 @@ public:
     // Copies width x height palette indices, row-major, top row first.
     void SetPixels(const std::uint8_t* pixels);
     // Writes region (the whole page when null) to path, replacing any file of that name.
-    // True when the file was written completely; false (and the old file untouched) when the
-    // format is not TEX_FORMAT_P8, no pixels are set, or the file cannot be written. target
-    // tells whether a file of that name was there when the caller looked.
-    bool Write(const std::string& path, const CBox* region,
-               PendingTarget target = PendingTarget::Unknown) const;
+    // Success when the file was written completely; a failure with its reason (and the old
+    // file untouched) when the format is not TEX_FORMAT_P8, no pixels are set, the size does not
+    // fit a bitmap, or the file cannot be written. target tells whether a file of that name was
+    // there when the caller looked.
+    CFileResult Write(const std::string& path, const CBox* region,
+                      PendingTarget target = PendingTarget::Unknown) const;
 
 private:
     int m_format;

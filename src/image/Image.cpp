@@ -227,7 +227,7 @@ void CImagePNG::GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, st
 // ---------------------------------------------------------------------------------------------
 
 std::unique_ptr<CImage> ReadImage(const std::string& path) {
-    return ReadImage(GetFileSystem().OpenRead(path));
+    return ReadImage(GetFileSystem().OpenRead(path).file);
 }
 
 std::unique_ptr<CImage> ReadImage(std::unique_ptr<CReadFile> file) {

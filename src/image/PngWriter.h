@@ -7,19 +7,21 @@
 #include <string>
 #include <vector>
 
+#include "platform/FileSystem.h"
+
 namespace ostrake {
 
 // Writes width x height palette indices (row-major, top row first) with their 256 colours
-// (0xRRGGBB) to path. True when the file was written completely; false (any earlier file at
-// path untouched) when the size does not match the indices, the encoder fails or the file cannot be
-// written.
-bool WritePngIndexed(const std::string& path, std::int32_t width, std::int32_t height,
-                     const std::array<std::uint32_t, 256>& palette,
-                     const std::vector<std::uint8_t>& indices);
+// (0xRRGGBB) to path. Success when the file was written completely; a failure with its reason
+// (any earlier file at path untouched) when the size does not match the indices, the encoder
+// fails or the file cannot be written.
+CFileResult WritePngIndexed(const std::string& path, std::int32_t width, std::int32_t height,
+                            const std::array<std::uint32_t, 256>& palette,
+                            const std::vector<std::uint8_t>& indices);
 
 // Writes width x height colours (0xRRGGBB, row-major, top row first) to path as an 8-bit RGB PNG;
-// true and false as WritePngIndexed.
-bool WritePngRgb(const std::string& path, std::int32_t width, std::int32_t height,
-                 const std::vector<std::uint32_t>& rgb);
+// succeeds and fails as WritePngIndexed.
+CFileResult WritePngRgb(const std::string& path, std::int32_t width, std::int32_t height,
+                        const std::vector<std::uint32_t>& rgb);
 
 }  // namespace ostrake

@@ -9,8 +9,10 @@ bool ListInputFolder(const std::string& folder, const std::string& label, CUserI
         ui.ShowMessage(label + " not found: " + folder, MessageKind::Failure);
         return false;
     }
-    if (!fileSystem.ListFolder(folder, entries)) {
-        ui.ShowMessage(label + " cannot be read: " + folder, MessageKind::Failure);
+    const CFileResult listed = fileSystem.ListFolder(folder, entries);
+    if (!listed) {
+        ui.ShowMessage(label + " cannot be read: " + folder + ": " + listed.reason,
+                       MessageKind::Failure);
         return false;
     }
     return true;

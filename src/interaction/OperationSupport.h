@@ -17,8 +17,8 @@ inline constexpr char kCancelledMessage[] = "Cancelled";
 
 // Lists folder, the input of an operation, into entries. False after showing a failure that
 // names the folder: "<label> not found: <folder>" when it is not a folder, "<label> cannot be
-// read: <folder>" when it exists but cannot be listed (permissions). A front end shows the
-// same text whatever it is, and nothing has been written.
+// read: <folder>: <reason>" when it exists but cannot be listed (permissions). A front end
+// shows the same text whatever it is, and nothing has been written.
 bool ListInputFolder(const std::string& folder, const std::string& label, CUserInteraction& ui,
                      std::vector<CFolderEntry>& entries);
 

@@ -1,7 +1,5 @@
 #include "level/CaptureOperation.h"
 
-#include <cerrno>
-#include <cstring>
 #include <memory>
 #include <set>
 
@@ -25,11 +23,6 @@ constexpr int kProgressStep = 256;
 // Shown, followed by the folder, when another process captures into it.
 const std::string kCaptureRunning = "Another capture is running into ";
 
-// The system's text for the failure of the last call (errno is cleared before such calls).
-std::string SystemReason(int error) {
-    return error != 0 ? std::strerror(error) : "unknown error";
-}
-
 // What a run has done so far, for its closing message.
 struct CRunTotals {
     std::size_t levels = 0;
@@ -48,9 +41,13 @@ bool CheckInputs(const std::vector<std::string>& levelFiles, const std::string& 
     }
     CFileSystem& fileSystem = GetFileSystem();
     for (const std::string& levelFile : levelFiles) {
-        errno = 0;
-        if (!fileSystem.OpenRead(levelFile)) {
-            ui.ShowMessage("Cannot open file " + levelFile + ": " + SystemReason(errno),
+        const COpened<CReadFile> opened = fileSystem.OpenRead(levelFile);
+        if (opened.result.failure == FileFailure::Special) {
+            ui.ShowMessage("Level file is not a regular file: " + levelFile, MessageKind::Failure);
+            return false;
+        }
+        if (!opened) {
+            ui.ShowMessage("Cannot open file " + levelFile + ": " + opened.result.reason,
                            MessageKind::Failure);
             return false;
         }
@@ -66,16 +63,11 @@ bool CheckInputs(const std::vector<std::string>& levelFiles, const std::string& 
 // returns false.
 bool MakeCaptureRoot(const std::string& root, CUserInteraction& ui) {
     CFileSystem& fileSystem = GetFileSystem();
-    errno = 0;
-    if (fileSystem.CreateFolder(root)) {
+    const CFileResult made = fileSystem.CreateFolder(root);
+    if (made || fileSystem.IsFolder(root)) {
         return true;
     }
-    const int error = errno;
-    if (fileSystem.IsFolder(root)) {
-        return true;
-    }
-    ui.ShowMessage("Cannot create capture root " + root + ": " + SystemReason(error),
-                   MessageKind::Failure);
+    ui.ShowMessage("Cannot create capture root " + root + ": " + made.reason, MessageKind::Failure);
     return false;
 }
 
@@ -121,16 +113,12 @@ bool DownloadTiles(const CPHDFile& level, const std::string& levelName, CTexHand
     CFileFailures& failures = handler.GetFailures();
     // The keys file replaces an earlier one only when complete, and a link in its place is not
     // written through.
-    errno = 0;
     CReplacementFile keys(keysPath, WriteMode::Binary);
-    if (!keys.IsOpen()) {
-        const int error = errno;
-        if (error == EACCES || error == EROFS || error == EPERM) {
-            ui.ShowMessage(
-                "Cannot write in capture root " + handler.GetFolder() + ": " + SystemReason(error),
-                MessageKind::Failure);
-            return false;
-        }
+    if (keys.Opened().failure == FileFailure::Denied) {
+        ui.ShowMessage(
+            "Cannot write in capture root " + handler.GetFolder() + ": " + keys.Opened().reason,
+            MessageKind::Failure);
+        return false;
     }
     bool keysWritten = keys.IsOpen();
     for (int i = 0; i < level.NumTiles(); ++i) {
@@ -146,8 +134,8 @@ bool DownloadTiles(const CPHDFile& level, const std::string& levelName, CTexHand
             keysWritten = keys.Write(line);
         }
     }
-    if (!(keysWritten && keys.Commit())) {
-        failures.Record(keysPath);
+    if (const CFileResult committed = keys.Commit(); !committed) {
+        failures.Record(keysPath, committed.reason);
     }
     return true;
 }
@@ -201,7 +189,8 @@ LevelOutcome CaptureLevel(const std::string& levelFile, const std::string& root,
     const CFileFailures& failures = handler.GetFailures();
     if (failures.Count() != 0) {
         ui.ShowMessage("Capture incomplete: " + CountText(failures.Count(), "file", "files") +
-                           " could not be written (first: " + failures.First() + ")",
+                           " could not be written (first: " + failures.First() + ": " +
+                           failures.FirstReason() + ")",
                        MessageKind::Failure);
         return LevelOutcome::Failed;
     }

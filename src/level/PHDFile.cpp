@@ -115,11 +115,13 @@ bool CPHDFile::ReadsWholeAsTub(const std::string& path) {
 
 void CPHDFile::Read(const std::string& path, bool isTub, bool toLightMap) {
     m_isTub = isTub;
-    m_file = GetFileSystem().OpenRead(path);
-    if (!m_file) {
+    COpened<CReadFile> opened = GetFileSystem().OpenRead(path);
+    if (!opened) {
         // A device or FIFO is refused: its size is unknown and reading it could block.
-        throw CLevelFailure(GetFileSystem().IsSpecial(path) ? kNotRegular : kCannotOpen);
+        throw CLevelFailure(opened.result.failure == FileFailure::Special ? kNotRegular
+                                                                          : kCannotOpen);
     }
+    m_file = std::move(opened.file);
     m_position = 0;
     m_size = m_file->Size();
     if (ReadLong() != kVersion) {

@@ -43,9 +43,10 @@ std::string DirectiveValue(const std::string& line, const std::string& path) {
     return value;
 }
 
-// Throws CUnreadablePackError when path, which could not be opened or listed, exists.
-void ThrowIfUnreadable(const std::string& path) {
-    const std::string message = DescribeUnreadable(path);
+// Throws CUnreadablePackError when path could not be opened or listed for a reason other than
+// its absence or its kind.
+void ThrowIfUnreadable(const std::string& path, const CFileResult& result) {
+    const std::string message = DescribeUnreadable(path, result);
     if (!message.empty()) {
         throw CUnreadablePackError(message);
     }
@@ -105,11 +106,12 @@ void CMappingFile::ReadFiles(const std::string& folder) {
             continue;
         }
         const std::string path = JoinPath(folder, entry.name);
-        std::unique_ptr<CLineReader> reader = CLineReader::Open(path);
-        if (!reader) {
-            ThrowIfUnreadable(path);
+        const COpened<CLineReader> opened = CLineReader::Open(path);
+        if (!opened) {
+            ThrowIfUnreadable(path, opened.result);
             continue;
         }
+        CLineReader* reader = opened.file.get();
         std::string line;
         if (!reader->ReadLine(line)) {
             continue;
@@ -211,7 +213,7 @@ void CMappingFile::IndexEquivEntries() {
     m_equivPages.Assign(pages);
 }
 
-std::unique_ptr<CReadFile> CMappingFile::OpenTexFile(const CTexFile& texFile) const {
+COpened<CReadFile> CMappingFile::OpenTexFile(const CTexFile& texFile) const {
     if (CFolder* folder = texFile.folder ? texFile.folder->Get() : nullptr) {
         return folder->OpenRead(*texFile.entry);
     }
@@ -235,11 +237,12 @@ std::string CMappingFile::ResolveLink(CTexFile texFile, const std::string& root)
                                         : std::move(texFile.path);
         }
     }
-    std::unique_ptr<CReadFile> file = OpenTexFile(texFile);
-    if (!file) {
-        ThrowIfUnreadable(texFile.path);
+    COpened<CReadFile> opened = OpenTexFile(texFile);
+    if (!opened) {
+        ThrowIfUnreadable(texFile.path, opened.result);
         return std::move(texFile.path);
     }
+    std::unique_ptr<CReadFile> file = std::move(opened.file);
     CLinkRead read;
     // Most texture files are images: test the magic before reading a whole line.
     char magic[kLinkMagicSize];
@@ -311,11 +314,11 @@ const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
         return cached->second;
     }
     std::vector<CFolderEntry> entries;
-    std::unique_ptr<CFolder> opened = GetFileSystem().OpenFolder(folder, &entries);
+    COpened<CFolder> opened = GetFileSystem().OpenFolder(folder, &entries);
     if (!opened) {
-        ThrowIfUnreadable(folder);  // a missing folder lists as empty
+        ThrowIfUnreadable(folder, opened.result);  // a missing folder lists as empty
     } else if (open) {
-        *open = std::move(opened);
+        *open = std::move(opened.file);
     }
     return m_listings.emplace(folder, std::move(entries)).first->second;
 }

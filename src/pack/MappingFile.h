@@ -36,7 +36,7 @@ public:
     CFolder* Get() {
         if (!m_tried) {
             m_tried = true;
-            m_open = GetFileSystem().OpenFolder(m_path, nullptr);
+            m_open = GetFileSystem().OpenFolder(m_path, nullptr).file;
         }
         return m_open.get();
     }
@@ -181,7 +181,7 @@ private:
                                        std::string& root, std::string& folder) const;
     // Opens a texture file: through its page folder when that is worked through, else through
     // the pack folder when it lies below it and was listed, else by its path.
-    std::unique_ptr<CReadFile> OpenTexFile(const CTexFile& texFile) const;
+    COpened<CReadFile> OpenTexFile(const CTexFile& texFile) const;
 
     // The mapping and equivalence files directly in folder, in name order.
     void ReadFiles(const std::string& folder);

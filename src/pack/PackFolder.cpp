@@ -19,9 +19,9 @@ bool IsPageKeyFolder(const CFolderEntry& entry) {
 }  // namespace
 
 bool IsPackTextFile(const std::string& path) {
-    std::unique_ptr<CLineReader> reader = CLineReader::Open(path);
+    const COpened<CLineReader> reader = CLineReader::Open(path);
     std::string line;
-    return reader && reader->ReadLine(line) &&
+    return reader && reader.file->ReadLine(line) &&
            (StartsWith(line, kMappingHeader) || StartsWith(line, kEquivHeader));
 }
 

@@ -13,12 +13,15 @@ CPackLog::CPackLog(CUserInteraction& ui, const std::string& defaultName) : m_ui(
         return;
     }
     m_outputs = std::make_unique<CPackOutputs>(std::vector<std::string>{m_path});
+    std::string reason = kFolderReason;
     if (!GetFileSystem().IsFolder(m_path)) {
         m_file = std::make_unique<CReplacementFile>(m_path, WriteMode::Text);
+        reason = m_file->Opened().reason;
     }
     if (!IsOpen()) {
         m_file.reset();
-        ui.ShowMessage("Could not open file for output: " + m_path, MessageKind::Failure);
+        ui.ShowMessage("Could not open file for output: " + m_path + ": " + reason,
+                       MessageKind::Failure);
     }
 }
 
@@ -51,9 +54,9 @@ bool CPackLog::RefuseInput(const std::string& folder,
 }
 
 OperationStatus CPackLog::Finish(const std::string& result) {
-    if (!m_file->Commit()) {
+    if (const CFileResult committed = m_file->Commit(); !committed) {
         // A full disk must not pass for a complete log.
-        return Abandon("Could not write file for output: " + m_path);
+        return Abandon("Could not write file for output: " + m_path + ": " + committed.reason);
     }
     m_file.reset();
     m_ui.ShowResult(result, m_path);

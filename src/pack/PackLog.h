@@ -18,7 +18,7 @@ class CPackLog {
 public:
     // Asks for the output file, proposing defaultName, and starts its replacement (text mode).
     // When the prompt is cancelled nothing is shown (Cancelled); when the file cannot be
-    // made "Could not open file for output: <path>" is shown (Failed).
+    // made "Could not open file for output: <path>: <reason>" is shown (Failed).
     CPackLog(CUserInteraction& ui, const std::string& defaultName);
 
     bool IsOpen() const { return m_file != nullptr && m_file->IsOpen(); }
@@ -41,8 +41,8 @@ public:
     // or a file noted with NotePackFile. True then.
     bool RefuseInput(const std::string& folder, const std::vector<CFolderEntry>& folderEntries);
     // Puts the complete log in place and shows result as a result about the written file
-    // (Succeeded), or "Could not write file for output: <path>" (Failed) when any of it could
-    // not be written.
+    // (Succeeded), or "Could not write file for output: <path>: <reason>" (Failed) when any of
+    // it could not be written.
     OperationStatus Finish(const std::string& result);
 
 private:

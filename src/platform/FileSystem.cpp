@@ -7,6 +7,10 @@
 
 namespace ostrake {
 
+const char kSpecialFileReason[] = "Is not a regular file";
+const char kFolderReason[] = "Is a directory";
+const char kSymbolicLinkReason[] = "Is a symbolic link, which is never written through";
+
 namespace {
 
 // The default pending file, made of a file system's own calls.
@@ -28,11 +32,21 @@ public:
         m_written = m_written && m_file->Write(data, size);
         return m_written;
     }
-    bool Commit() override {
-        m_written = m_file && m_file->Close() && m_written;
+    CFileResult Commit() override {
+        if (!m_file) {
+            return {FileFailure::Other, "Already committed"};
+        }
+        // A failed write is told by the close, with its reason.
+        CFileResult result = m_file->Close();
         m_file.reset();
-        m_committed = m_written && m_fileSystem.RenameFile(m_temporary, m_path);
-        return m_committed;
+        if (result && !m_written) {
+            result = {FileFailure::Other, "Could not write"};
+        }
+        if (result) {
+            result = m_fileSystem.RenameFile(m_temporary, m_path);
+        }
+        m_committed = static_cast<bool>(result);
+        return result;
     }
 
 private:
@@ -49,9 +63,12 @@ class CPathFolder : public CFolder {
 public:
     CPathFolder(CFileSystem& fileSystem, std::string path)
         : m_fileSystem(fileSystem), m_path(std::move(path)) {}
-    std::unique_ptr<CReadFile> OpenRead(const CFolderEntry& entry) override {
-        if (entry.isDirectory || entry.isSpecial) {
-            return nullptr;
+    COpened<CReadFile> OpenRead(const CFolderEntry& entry) override {
+        if (entry.isDirectory) {
+            return CFileResult{FileFailure::WrongType, kFolderReason};
+        }
+        if (entry.isSpecial) {
+            return CFileResult{FileFailure::Special, kSpecialFileReason};
         }
         return m_fileSystem.OpenRead(JoinPath(m_path, entry.name));
     }
@@ -63,32 +80,31 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CPendingFile> CFileSystem::OpenPending(const std::string& path, WriteMode mode,
-                                                       PendingTarget) {
+COpened<CPendingFile> CFileSystem::OpenPending(const std::string& path, WriteMode mode,
+                                               PendingTarget) {
     std::string folder;
     std::string name;
     SplitPath(path, folder, name);
     if (path.empty() || name.empty()) {
-        return nullptr;
+        return CFileResult{FileFailure::Missing, "No file name"};
     }
     const std::string temporary = path.substr(0, path.size() - name.size()) + TemporaryName();
-    std::unique_ptr<CWriteFile> file = OpenWrite(temporary, mode);
-    if (!file) {
-        return nullptr;
+    COpened<CWriteFile> opened = OpenWrite(temporary, mode);
+    if (!opened) {
+        return opened.result;
     }
-    return std::make_unique<CComposedPendingFile>(*this, path, temporary, std::move(file));
+    return std::make_unique<CComposedPendingFile>(*this, path, temporary, std::move(opened.file));
 }
 
-std::unique_ptr<CFolder> CFileSystem::OpenFolder(const std::string& path,
-                                                 std::vector<CFolderEntry>* entries) {
-    if (entries && !ListFolder(path, *entries)) {
-        return nullptr;
+COpened<CFolder> CFileSystem::OpenFolder(const std::string& path,
+                                         std::vector<CFolderEntry>* entries) {
+    if (entries) {
+        CFileResult listed = ListFolder(path, *entries);
+        if (!listed) {
+            return listed;
+        }
     }
     return std::make_unique<CPathFolder>(*this, path);
-}
-
-std::string CFileSystem::UnreadableReason(const std::string&) {
-    return "";
 }
 
 bool CFileSystem::IsSpecial(const std::string&) {
@@ -99,9 +115,8 @@ bool CFileSystem::IsLink(const std::string&) {
     return false;
 }
 
-std::string DescribeUnreadable(const std::string& path) {
-    const std::string reason = GetFileSystem().UnreadableReason(path);
-    return reason.empty() ? reason : "Cannot read " + path + ": " + reason;
+std::string DescribeUnreadable(const std::string& path, const CFileResult& result) {
+    return result || result.IsSkipped() ? "" : "Cannot read " + path + ": " + result.reason;
 }
 
 }  // namespace ostrake

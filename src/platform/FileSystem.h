@@ -6,9 +6,65 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace ostrake {
+
+// How a file system call failed. Readers skip Missing, WrongType and Special silently and
+// report the others; writers report every failure.
+enum class FileFailure {
+    None,       // it did not fail
+    Missing,    // nothing of that name, or a folder on its way is missing
+    WrongType,  // a folder where a file was wanted, or a file where a folder was
+    Special,    // a device, FIFO or socket, which is never read
+    Denied,     // no permission, or a read-only file system
+    Other,      // any other failure; the reason says which
+};
+
+// The outcome of a file system call: success, or the kind of failure with the system's text for
+// it (e.g. "Permission denied"), ready to follow a path and ": " in a message.
+struct CFileResult {
+    FileFailure failure = FileFailure::None;
+    std::string reason;
+
+    explicit operator bool() const { return failure == FileFailure::None; }
+    // A failure that a reader skips silently: nothing there, or nothing of a kind it reads.
+    bool IsSkipped() const {
+        return failure == FileFailure::Missing || failure == FileFailure::WrongType ||
+               failure == FileFailure::Special;
+    }
+};
+
+// The reasons of failures that are Ostrake's own rules rather than the system's refusal: a
+// device, FIFO or socket where a file is read, a folder where a file is wanted, and a symbolic
+// link where a file is replaced.
+extern const char kSpecialFileReason[];
+extern const char kFolderReason[];
+extern const char kSymbolicLinkReason[];
+
+// An opened file or folder, or why it could not be opened: file is null exactly when the
+// result is a failure.
+template <class T>
+struct COpened {
+    // Implicit, so that an opener returns the file or the failure as it is.
+    template <class U>
+    COpened(std::unique_ptr<U> opened) : file(std::move(opened)) {
+        if (!file) {
+            result = {FileFailure::Other, "Unknown error"};
+        }
+    }
+    COpened(CFileResult failed) : result(std::move(failed)) {
+        if (result) {
+            result = {FileFailure::Other, "Unknown error"};
+        }
+    }
+
+    explicit operator bool() const { return file != nullptr; }
+
+    std::unique_ptr<T> file;
+    CFileResult result;
+};
 
 // An open file for reading. Reads past the end return fewer bytes; nothing throws.
 class CReadFile {
@@ -32,11 +88,12 @@ enum class WriteMode {
 class CWriteFile {
 public:
     virtual ~CWriteFile() = default;
-    // Writes all size bytes; false when any of them could not be written.
+    // Writes all size bytes; false when any of them could not be written (Close then tells why).
     virtual bool Write(const void* data, std::size_t size) = 0;
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
-    // Flushes and closes; false when anything written could not reach the disk. Idempotent.
-    virtual bool Close() = 0;
+    // Flushes and closes; a failure when anything written could not reach the disk, with the
+    // reason of the first write that failed. Idempotent.
+    virtual CFileResult Close() = 0;
 };
 
 // What the writer of a pending file knows of its target.
@@ -51,11 +108,12 @@ enum class PendingTarget {
 class CPendingFile {
 public:
     virtual ~CPendingFile() = default;
-    // Writes all size bytes; false when any of them could not be written (Commit then fails).
+    // Writes all size bytes; false when any of them could not be written (Commit then fails
+    // with the reason).
     virtual bool Write(const void* data, std::size_t size) = 0;
-    // Puts everything written in the target's place. True when the target now holds it; false
-    // (target untouched) otherwise. Call once.
-    virtual bool Commit() = 0;
+    // Puts everything written in the target's place. Success when the target now holds it; else
+    // the first failure (target untouched). Call once.
+    virtual CFileResult Commit() = 0;
 };
 
 struct CFolderEntry {
@@ -70,43 +128,44 @@ struct CFolderEntry {
 class CFolder {
 public:
     virtual ~CFolder() = default;
-    // Opens a file of this folder's listing for reading. Null for a folder, a device, FIFO or
-    // socket, and when it cannot be opened. The listing's word on its type is taken: a file that
-    // has become a folder or FIFO since then reads as empty, and nothing blocks.
-    virtual std::unique_ptr<CReadFile> OpenRead(const CFolderEntry& entry) = 0;
+    // Opens a file of this folder's listing for reading. Fails for a folder (WrongType), a
+    // device, FIFO or socket (Special), and when it cannot be opened. The listing's word on its
+    // type is taken: a file that has become a folder or FIFO since then reads as empty, and
+    // nothing blocks.
+    virtual COpened<CReadFile> OpenRead(const CFolderEntry& entry) = 0;
 };
 
 class CFileSystem {
 public:
     virtual ~CFileSystem() = default;
-    // Null when the file cannot be opened or is no regular file (a folder, device, FIFO or
-    // socket is never read, so that nothing blocks). Never blocks.
-    virtual std::unique_ptr<CReadFile> OpenRead(const std::string& path) = 0;
-    // Creates or truncates path. Null when it cannot be opened (a folder, a missing folder, no
+    // Fails when the file cannot be opened or is no regular file: a folder (WrongType), a
+    // device, FIFO or socket (Special: never read, so that nothing blocks). Never blocks.
+    virtual COpened<CReadFile> OpenRead(const std::string& path) = 0;
+    // Creates or truncates path. Fails when it cannot be opened (a folder, a missing folder, no
     // permission, a FIFO without a reader). Never blocks.
-    virtual std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) = 0;
-    // A file that replaces path when complete. Null when it cannot be begun. The default
+    virtual COpened<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) = 0;
+    // A file that replaces path when complete. Fails when it cannot be begun. The default
     // builds it from OpenWrite, RenameFile and DeleteFile with a unique hidden name beside
     // path, so that a substituted file system's faults reach it.
-    virtual std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
-                                                      PendingTarget target);
-    // Creates one folder level. True when it was created; false when it exists already or
-    // could not be made (its parent missing, no permission).
-    virtual bool CreateFolder(const std::string& path) = 0;
+    virtual COpened<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
+                                              PendingTarget target);
+    // Creates one folder level. Fails when it exists already or could not be made (its parent
+    // missing, no permission).
+    virtual CFileResult CreateFolder(const std::string& path) = 0;
     virtual bool IsFolder(const std::string& path) = 0;
-    // Deletes a file (never a folder); false when it could not be deleted.
-    virtual bool DeleteFile(const std::string& path) = 0;
+    // Deletes a file (never a folder).
+    virtual CFileResult DeleteFile(const std::string& path) = 0;
     // Moves a file to a new name in the same folder, replacing a file of that name at once
-    // (never a half-written one); false when it could not be moved.
-    virtual bool RenameFile(const std::string& from, const std::string& to) = 0;
-    // The entries of a folder, without "." and "..", sorted byte-wise by name. False (and no
-    // entries) when the folder cannot be listed.
-    virtual bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) = 0;
+    // (never a half-written one).
+    virtual CFileResult RenameFile(const std::string& from, const std::string& to) = 0;
+    // The entries of a folder, without "." and "..", sorted byte-wise by name. Fails (and no
+    // entries) when the folder cannot be listed: missing, a file (WrongType), or refused.
+    virtual CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) = 0;
     // Opens path as a folder held open for reading its files by name and, when entries is given,
-    // lists it there as ListFolder does. Null (and no entries) when it cannot be opened or
+    // lists it there as ListFolder does. Fails (and no entries) when it cannot be opened or
     // listed. The default lists with ListFolder and opens each file with OpenRead of its path.
-    virtual std::unique_ptr<CFolder> OpenFolder(const std::string& path,
-                                                std::vector<CFolderEntry>* entries);
+    virtual COpened<CFolder> OpenFolder(const std::string& path,
+                                        std::vector<CFolderEntry>* entries);
     // True when both paths name one existing file or folder (through links, "." and other
     // spellings of the same path); false when they differ or either does not exist. The
     // default compares the texts, for file systems without other names of one file.
@@ -118,11 +177,6 @@ public:
     // True when path itself (its last name, not followed) is a symbolic link. The default says
     // false, for file systems without links.
     virtual bool IsLink(const std::string& path);
-    // Asked after OpenRead or ListFolder of path failed: the reason (e.g. "Permission denied")
-    // when path exists as a regular file or a folder, or cannot even be looked at, yet could not
-    // be read. Empty when it is missing or of a kind that is never read (device, FIFO, socket);
-    // callers skip those silently and report the others. The default says empty.
-    virtual std::string UnreadableReason(const std::string& path);
 };
 
 // The file system in use: the real one unless a test has put another in its place.
@@ -147,8 +201,8 @@ private:
 // user's file, and recognisable, so that leftovers of a killed run can be removed.
 extern const char kTemporaryPrefix[];
 
-// After OpenRead or ListFolder of path failed: "Cannot read <path>: <reason>" when the file
-// system gives an UnreadableReason for it, else empty (missing, or a kind that is skipped).
-std::string DescribeUnreadable(const std::string& path);
+// After OpenRead or ListFolder of path failed with result: "Cannot read <path>: <reason>", or
+// empty when the failure is one a reader skips (missing, or a kind that is never read).
+std::string DescribeUnreadable(const std::string& path, const CFileResult& result);
 
 }  // namespace ostrake

@@ -24,12 +24,12 @@ std::size_t BufferSize(const CReadFile* file) {
 CLineReader::CLineReader(std::unique_ptr<CReadFile> file)
     : m_file(std::move(file)), m_buffer(BufferSize(m_file.get())), m_eof(!m_file) {}
 
-std::unique_ptr<CLineReader> CLineReader::Open(const std::string& path) {
-    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(path);
-    if (!file) {
-        return nullptr;
+COpened<CLineReader> CLineReader::Open(const std::string& path) {
+    COpened<CReadFile> opened = GetFileSystem().OpenRead(path);
+    if (!opened) {
+        return opened.result;
     }
-    return std::make_unique<CLineReader>(std::move(file));
+    return std::make_unique<CLineReader>(std::move(opened.file));
 }
 
 bool CLineReader::Fill() {

@@ -20,8 +20,8 @@ public:
     // Takes over an open file (null gives a reader that is at its end at once).
     explicit CLineReader(std::unique_ptr<CReadFile> file);
 
-    // Opens the path through the file system in use; null when it cannot be opened.
-    static std::unique_ptr<CLineReader> Open(const std::string& path);
+    // Opens the path through the file system in use; fails when it cannot be opened.
+    static COpened<CLineReader> Open(const std::string& path);
 
     // Reads the next piece into line: at most 256 characters, ending with "\n" when the line
     // end was reached within them, cut at its first NUL byte (the line may then be empty and

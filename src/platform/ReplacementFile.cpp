@@ -1,9 +1,14 @@
 #include "platform/ReplacementFile.h"
 
+#include <utility>
+
 namespace ostrake {
 
-CReplacementFile::CReplacementFile(const std::string& path, WriteMode mode, PendingTarget target)
-    : m_file(GetFileSystem().OpenPending(path, mode, target)) {}
+CReplacementFile::CReplacementFile(const std::string& path, WriteMode mode, PendingTarget target) {
+    COpened<CPendingFile> opened = GetFileSystem().OpenPending(path, mode, target);
+    m_file = std::move(opened.file);
+    m_opened = std::move(opened.result);
+}
 
 CReplacementFile::~CReplacementFile() = default;
 
@@ -12,13 +17,21 @@ bool CReplacementFile::Write(const void* data, std::size_t size) {
     return m_written;
 }
 
-bool CReplacementFile::Commit() {
+CFileResult CReplacementFile::Commit() {
     if (m_committed) {
-        return true;
+        return {};
     }
-    m_committed = m_written && m_file && m_file->Commit();
+    if (!m_file) {
+        return m_opened;
+    }
+    // A failed write is told by the commit, with its reason.
+    CFileResult result = m_file->Commit();
     m_file.reset();
-    return m_committed;
+    if (result && !m_written) {
+        result = {FileFailure::Other, "Could not write"};
+    }
+    m_committed = static_cast<bool>(result);
+    return result;
 }
 
 }  // namespace ostrake

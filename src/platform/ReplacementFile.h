@@ -26,17 +26,20 @@ public:
     CReplacementFile& operator=(const CReplacementFile&) = delete;
 
     // False when the file could not be begun (folder missing or not writable, a symbolic link
-    // or folder at path); nothing may be written then.
+    // or folder at path); nothing may be written then, and Opened tells why.
     bool IsOpen() const { return m_file != nullptr; }
-    // False when any byte could not be written; Commit then fails.
+    const CFileResult& Opened() const { return m_opened; }
+    // False when any byte could not be written; Commit then fails with the reason.
     bool Write(const void* data, std::size_t size);
     bool Write(const std::string& text) { return Write(text.data(), text.size()); }
-    // Puts the file in the target's place. True when the target now holds everything
-    // written; false (target untouched, nothing left behind) otherwise.
-    bool Commit();
+    // Puts the file in the target's place. Success when the target now holds everything
+    // written; else the first failure, from the beginning to the commit (target untouched,
+    // nothing left behind).
+    CFileResult Commit();
 
 private:
     std::unique_ptr<CPendingFile> m_file;
+    CFileResult m_opened;
     bool m_written = true;
     bool m_committed = false;
 };

@@ -24,7 +24,7 @@ bool CTextModeWriter::Write(const void* data, std::size_t size) {
             }
         }
         m_buffer.append(bytes, size);
-        return m_ok;
+        return IsOk();
     }
     // A line at a time: the text up to its "\n", then "\r\n".
     while (size > 0) {
@@ -41,7 +41,7 @@ bool CTextModeWriter::Write(const void* data, std::size_t size) {
             Flush();
         }
     }
-    return m_ok;
+    return IsOk();
 }
 
 bool CTextModeWriter::Flush() {
@@ -49,14 +49,14 @@ bool CTextModeWriter::Flush() {
         PutChecked(m_buffer.data(), m_buffer.size());
         m_buffer.clear();
     }
-    return m_ok;
+    return IsOk();
 }
 
 bool CTextModeWriter::PutChecked(const char* bytes, std::size_t size) {
-    if (m_ok && size > 0 && !Put(bytes, size)) {
-        m_ok = false;
+    if (m_result && size > 0) {
+        m_result = Put(bytes, size);
     }
-    return m_ok;
+    return IsOk();
 }
 
 }  // namespace ostrake

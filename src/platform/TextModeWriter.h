@@ -19,18 +19,20 @@ public:
     // False once anything could not be written.
     bool Write(const void* data, std::size_t size);
     bool Flush();
-    bool IsOk() const { return m_ok; }
+    bool IsOk() const { return static_cast<bool>(m_result); }
+    // The first failure of the system's writes; success while there was none.
+    const CFileResult& Result() const { return m_result; }
 
 protected:
-    // Writes all size bytes to the system; false when any could not be written.
-    virtual bool Put(const char* bytes, std::size_t size) = 0;
+    // Writes all size bytes to the system; the system's failure when any could not be written.
+    virtual CFileResult Put(const char* bytes, std::size_t size) = 0;
 
 private:
     bool PutChecked(const char* bytes, std::size_t size);
 
     WriteMode m_mode;
     std::string m_buffer;
-    bool m_ok = true;
+    CFileResult m_result;
 };
 
 }  // namespace ostrake

@@ -231,7 +231,8 @@ TEST(CommandsTest, OperationFailureOnItsOwnIsExitStatusOne) {
         RunCommand({"join", folder / "none1.txt", folder / "none2.txt"}, folder.Path());
     EXPECT_EQ(run.status, kExitFailed);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Cannot open file (File 1): " + folder / "none1.txt" + "\n");
+    EXPECT_EQ(run.err, "Cannot open file (File 1): " + folder / "none1.txt" +
+                           ": No such file or directory\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 

@@ -1,6 +1,7 @@
 #include "coverage/Coverage.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -248,6 +249,40 @@ TEST(CoverageTest, EveryProblemOfThePackIsReportedWithItsFile) {
     EXPECT_EQ(result.FaultCount(), 7U);
     const std::string text = CoverageResultText(result);
     EXPECT_EQ(text.substr(text.find(';')), "; 0 partly, 1 missing, 7 problems");
+}
+
+TEST(CoverageTest, LinkToWhatCannotBeReadSaysWhy) {
+    CTempDir dir;
+    CLevelBuilder level;
+    level.AddTile(1);
+    Use(level, 0, 0, 32, 0, 16);
+    Use(level, 0, 32, 64, 0, 16);
+    Use(level, 0, 64, 96, 0, 16);
+    const std::string levelPath = WriteLevel(level, dir, "LEVEL1.PHD");
+    const std::string a = Key(level, 0);
+    CPackBuilder pack(dir / "pack");
+    ASSERT_EQ(mkfifo((pack / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(pack / "folder");
+    static const struct {
+        const char* rect;
+        const char* target;
+        const char* why;  // follows the target
+    } cases[] = {
+        {"(0--32)(0--16)", "fifo", " is not a regular file"},
+        {"(32--64)(0--16)", "folder", " is not a regular file"},
+        {"(64--96)(0--16)", "gone", " does not exist"},
+    };
+    for (const auto& c : cases) {
+        pack.AddLink(a + "/" + c.rect + ".bmp", c.target);
+    }
+    CRecordingUi ui;
+    CCoverageResult result;
+    ASSERT_EQ(ComputeCoverage(pack.Path(), {levelPath}, ui, result), OperationStatus::Succeeded);
+    for (const auto& c : cases) {
+        EXPECT_TRUE(HasProblem(result, ProblemKind::BrokenLink, pack / (a + "/" + c.rect + ".bmp"),
+                               "its target " + pack / c.target + c.why))
+            << c.target;
+    }
 }
 
 TEST(CoverageTest, RectangleOfTwoLevelsCountsInBothButOnceInTheTotal) {

@@ -20,15 +20,18 @@ public:
     bool m_failWrites = false;
     bool m_failRenames = false;
 
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
-        std::unique_ptr<CWriteFile> file = Real().OpenWrite(path, mode);
-        if (!file || !m_failWrites) {
-            return file;
+    COpened<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+        COpened<CWriteFile> opened = Real().OpenWrite(path, mode);
+        if (!opened || !m_failWrites) {
+            return opened;
         }
-        return std::make_unique<CHalfFile>(std::move(file));
+        return std::make_unique<CHalfFile>(std::move(opened.file));
     }
-    bool RenameFile(const std::string& from, const std::string& to) override {
-        return !m_failRenames && Real().RenameFile(from, to);
+    CFileResult RenameFile(const std::string& from, const std::string& to) override {
+        if (m_failRenames) {
+            return {FileFailure::Denied, "Permission denied"};
+        }
+        return Real().RenameFile(from, to);
     }
 
 private:
@@ -40,9 +43,9 @@ private:
             m_file->Write(data, size / 2);
             return false;
         }
-        bool Close() override {
+        CFileResult Close() override {
             m_file->Close();
-            return false;
+            return {FileFailure::Other, "No space left on device"};
         }
 
     private:

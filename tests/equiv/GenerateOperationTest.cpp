@@ -130,7 +130,7 @@ public:
 
     std::vector<std::string> m_events;
 
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+    COpened<CReadFile> OpenRead(const std::string& path) override {
         m_events.push_back("read " + path.substr(std::min(path.size(), m_root.size() + 1)));
         return GetRealFileSystem().OpenRead(path);
     }
@@ -174,9 +174,9 @@ TEST(GenerateOperationTest, OnlyRegionFilesAreReadAndThePromptFollowsTheScan) {
 class CReadOnceFileSystem : public test::CForwardingFileSystem {
 public:
     explicit CReadOnceFileSystem(std::string path) : m_path(std::move(path)) {}
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+    COpened<CReadFile> OpenRead(const std::string& path) override {
         if (path == m_path && m_opened++ > 0) {
-            return nullptr;
+            return CFileResult{FileFailure::Missing, "No such file or directory"};
         }
         return GetRealFileSystem().OpenRead(path);
     }
@@ -366,8 +366,8 @@ TEST(GenerateOperationTest, EndsWithOneMessageForEachOutcome) {
         {"prompt cancelled", dir / "Capture", "", OperationStatus::Cancelled,
          "File generation failed: no output file chosen", MessageKind::Failure, true, nullptr},
         {"output is a folder", dir / "Capture", folder.Path(), OperationStatus::Failed,
-         "File generation failed: could not write " + folder.Path(), MessageKind::Failure, true,
-         nullptr},
+         "File generation failed: could not write " + folder.Path() + ": Is a directory",
+         MessageKind::Failure, true, nullptr},
     };
     for (const auto& c : cases) {
         CRecordingUi ui(c.output);
@@ -392,8 +392,8 @@ TEST(GenerateOperationTest, CaptureRootThatCannotBeListedFailsBeforeThePrompt) {
     CScopedFileSystem scoped(unlistable);
     CRecordingUi ui(dir / "equiv.txt");
     EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Failed);
-    EXPECT_EQ(ui.m_messages,
-              std::vector<std::string>{"Capture root cannot be read: " + dir / "Capture"});
+    EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Capture root cannot be read: " +
+                                                      dir / "Capture" + ": Permission denied"});
     EXPECT_TRUE(ui.m_prompts.empty());
     EXPECT_FALSE(test::FileExists(dir / "equiv.txt"));
 }
@@ -407,8 +407,8 @@ TEST(GenerateOperationTest, CaptureRootWithoutReadPermissionFailsAndWritesNothin
                                                           std::filesystem::perms::owner_exec);
         CRecordingUi ui(dir / "equiv.txt");
         EXPECT_EQ(RunGenerate(dir / "Capture", ui), OperationStatus::Failed);
-        EXPECT_EQ(ui.m_messages,
-                  std::vector<std::string>{"Capture root cannot be read: " + dir / "Capture"});
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Capture root cannot be read: " +
+                                                          dir / "Capture" + ": Permission denied"});
         EXPECT_FALSE(test::FileExists(dir / "equiv.txt"));
     });
 #else

@@ -680,13 +680,13 @@ public:
     int m_opened = 0;
     int m_closed = 0;
 
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
-        auto file = GetRealFileSystem().OpenRead(path);
-        if (!file) {
-            return nullptr;
+    COpened<CReadFile> OpenRead(const std::string& path) override {
+        COpened<CReadFile> opened = GetRealFileSystem().OpenRead(path);
+        if (!opened) {
+            return opened;
         }
         ++m_opened;
-        return std::make_unique<CCountedFile>(std::move(file), m_closed);
+        return std::make_unique<CCountedFile>(std::move(opened.file), m_closed);
     }
 
 private:

@@ -1,6 +1,7 @@
 #include "level/CaptureOperation.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -289,6 +290,50 @@ TEST(CaptureOperationTest, MissingInputFailsNamingItAndWritesNothing) {
     }
 }
 
+TEST(CaptureOperationTest, LevelThatCannotBeReadIsRefusedNamingItAndWhy) {
+    static const struct {
+        const char* name;
+        void (*make)(const std::string& level, const std::string& folder);
+        const char* message;  // the level's path follows
+        const char* reason;   // follows ": " after the path; none when empty
+    } cases[] = {
+        {"FIFO", [](const std::string& level, const std::string&) { mkfifo(level.c_str(), 0600); },
+         "Level file is not a regular file: ", ""},
+        {"link to a FIFO",
+         [](const std::string& level, const std::string& folder) {
+             mkfifo((folder + "/fifo").c_str(), 0600);
+             std::filesystem::create_symlink(folder + "/fifo", level);
+         },
+         "Level file is not a regular file: ", ""},
+        {"link to a device",
+         [](const std::string& level, const std::string&) {
+             std::filesystem::create_symlink("/dev/null", level);
+         },
+         "Level file is not a regular file: ", ""},
+        {"folder",
+         [](const std::string& level, const std::string&) {
+             std::filesystem::create_directory(level);
+         },
+         "Cannot open file ", "Is a directory"},
+        {"link to nothing",
+         [](const std::string& level, const std::string& folder) {
+             std::filesystem::create_symlink(folder + "/gone", level);
+         },
+         "Cannot open file ", "No such file or directory"},
+    };
+    for (const auto& c : cases) {
+        CTempDir dir;
+        const std::string level = dir / "LEVEL.PHD";
+        c.make(level, dir.Path());
+        std::filesystem::create_directory(dir / "out");
+        CRecordingUi ui;
+        EXPECT_EQ(RunCapture(level, dir / "out", ui), OperationStatus::Failed) << c.name;
+        const std::string reason = *c.reason == '\0' ? "" : std::string(": ") + c.reason;
+        EXPECT_EQ(ui.m_messages, Files{c.message + level + reason}) << c.name;
+        EXPECT_TRUE(std::filesystem::is_empty(dir / "out")) << c.name;
+    }
+}
+
 TEST(CaptureOperationTest, KeysFileThatCannotBeOpenedIsReported) {
     CTempDir dir;
     const CLevelBuilder builder = SmallLevel();
@@ -297,7 +342,7 @@ TEST(CaptureOperationTest, KeysFileThatCannotBeOpenedIsReported) {
     CRecordingUi ui;
     EXPECT_EQ(RunCapture(dir / "LEVEL1.PHD", dir.Path(), ui), OperationStatus::Failed);
     EXPECT_EQ(ui.m_messages, Files{"Capture incomplete: 1 file could not be written (first: " +
-                                   dir / "Capture/LEVEL1keys.txt" + ")"});
+                                   dir / "Capture/LEVEL1keys.txt" + ": Is a directory)"});
     EXPECT_TRUE(FileExists(dir / ("Capture/" + Key(builder, 0) + "/(0--64)(64--128).bmp")));
 }
 

@@ -30,21 +30,22 @@ public:
     CMemoryFileSystem(std::string bytes, std::int64_t reportedSize)
         : m_bytes(std::move(bytes)), m_reportedSize(reportedSize) {}
 
-    std::unique_ptr<CReadFile> OpenRead(const std::string&) override {
+    COpened<CReadFile> OpenRead(const std::string&) override {
         return std::make_unique<CFile>(*this);
     }
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string&, WriteMode) override {
-        return nullptr;
-    }
-    bool CreateFolder(const std::string&) override { return false; }
+    COpened<CWriteFile> OpenWrite(const std::string&, WriteMode) override { return kReadOnly; }
+    CFileResult CreateFolder(const std::string&) override { return kReadOnly; }
     bool IsFolder(const std::string&) override { return false; }
-    bool DeleteFile(const std::string&) override { return false; }
-    bool RenameFile(const std::string&, const std::string&) override { return false; }
-    bool ListFolder(const std::string&, std::vector<CFolderEntry>&) override { return false; }
+    CFileResult DeleteFile(const std::string&) override { return kReadOnly; }
+    CFileResult RenameFile(const std::string&, const std::string&) override { return kReadOnly; }
+    CFileResult ListFolder(const std::string&, std::vector<CFolderEntry>&) override {
+        return kReadOnly;
+    }
 
     std::vector<std::size_t> m_reads;
 
 private:
+    inline static const CFileResult kReadOnly{FileFailure::Denied, "Read-only file system"};
     class CFile : public CReadFile {
     public:
         explicit CFile(CMemoryFileSystem& owner) : m_owner(owner) {}

@@ -132,7 +132,7 @@ TEST(ListOperationTest, LogListsEveryTextureOnceInTextOrder) {
 // path, so every read is counted.
 class CReadCountingFileSystem : public test::CForwardingFileSystem {
 public:
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+    COpened<CReadFile> OpenRead(const std::string& path) override {
         ++m_reads[path];
         return Real().OpenRead(path);
     }

@@ -511,7 +511,7 @@ TEST(MappingFileTest, PageKeysComeFromKeyFoldersMappingsAndEquivalencePages) {
 // Counts the listings of every folder, passing all calls on to the real file system.
 class CCountingFileSystem : public test::CForwardingFileSystem {
 public:
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+    CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         ++m_listings[path];
         return GetRealFileSystem().ListFolder(path, entries);
     }

@@ -61,8 +61,8 @@ TEST(PackOperationTest, UnopenableOutputFailsBeforeThePackIsRead) {
         pack.AddMapping("map.txt", {"ROOT:"});  // would fail differently if it were read
         test::CRecordingUi ui(dir.Path());      // a folder cannot be opened for output
         EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
-        EXPECT_EQ(ui.m_messages,
-                  std::vector<std::string>{"Could not open file for output: " + dir.Path()})
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{"Could not open file for output: " +
+                                                          dir.Path() + ": Is a directory"})
             << op.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << op.name;
     }
@@ -81,7 +81,8 @@ TEST(PackOperationTest, LogThatCannotBeWrittenCompletelyIsAFailureAndKeepsTheEar
             EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
         }
         EXPECT_EQ(ui.m_messages,
-                  std::vector<std::string>{"Could not write file for output: " + dir / "out.log"})
+                  std::vector<std::string>{"Could not write file for output: " + dir / "out.log" +
+                                           ": No space left on device"})
             << op.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << op.name;
         EXPECT_EQ(test::ReadBytes(dir / "out.log"), "an earlier log\r\n") << op.name;
@@ -124,7 +125,8 @@ TEST(PackOperationTest, MissingOrUnreadablePackFolderFailsBeforeThePromptAndWrit
             EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << op.name;
             EXPECT_TRUE(ui.m_prompts.empty()) << op.name;
         }
-        const std::string unreadable = "Texture pack folder cannot be read: " + pack.Path();
+        const std::string unreadable =
+            "Texture pack folder cannot be read: " + pack.Path() + ": Permission denied";
         {
             test::CUnlistableFolder unlistable(pack.Path());
             CScopedFileSystem scoped(unlistable);
@@ -147,9 +149,9 @@ TEST(PackOperationTest, PackFolderWithoutReadPermissionFailsBeforeThePromptAndWr
             std::filesystem::permissions(pack.Path(), std::filesystem::perms::owner_exec);
             test::CRecordingUi ui(dir / "out.log");
             EXPECT_EQ(op.run(pack.Path(), ui), OperationStatus::Failed) << op.name;
-            EXPECT_EQ(
-                ui.m_messages,
-                std::vector<std::string>{"Texture pack folder cannot be read: " + pack.Path()})
+            EXPECT_EQ(ui.m_messages,
+                      std::vector<std::string>{"Texture pack folder cannot be read: " +
+                                               pack.Path() + ": Permission denied"})
                 << op.name;
             EXPECT_TRUE(ui.m_prompts.empty()) << op.name;
             EXPECT_FALSE(test::FileExists(dir / "out.log")) << op.name;
@@ -279,10 +281,11 @@ TEST(PackOperationTest, OutputThatIsAFileOfThePackIsRefusedAndKeptAsItWas) {
                 EXPECT_EQ(status, OperationStatus::Failed) << what;
                 // A symbolic link is never written through: such an output is refused when the
                 // log is opened.
-                EXPECT_EQ(ui.m_messages[0],
-                          link ? "Could not open file for output: " + output
-                               : "Output file is one of the texture pack's files: " + output +
-                                     "; choose another output file")
+                EXPECT_EQ(
+                    ui.m_messages[0],
+                    link ? "Could not open file for output: " + output + ": " + kSymbolicLinkReason
+                         : "Output file is one of the texture pack's files: " + output +
+                               "; choose another output file")
                     << what;
                 EXPECT_EQ(test::ReadBytes(output), before) << what;
             } else {

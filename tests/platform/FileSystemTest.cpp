@@ -61,7 +61,7 @@ TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
     std::sort(expected.begin(), expected.end());
 
     std::vector<CFolderEntry> entries;
-    std::unique_ptr<CFolder> folder = GetFileSystem().OpenFolder(page, &entries);
+    std::unique_ptr<CFolder> folder = GetFileSystem().OpenFolder(page, &entries).file;
     ASSERT_NE(folder, nullptr);
     std::vector<std::string> names;
     for (const CFolderEntry& entry : entries) {
@@ -76,18 +76,18 @@ TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
                              [&name](const CFolderEntry& entry) { return entry.name == name; });
     };
     const std::string first = "(0--" + std::string(40, 'x') + ").png";
-    std::unique_ptr<CReadFile> file = folder->OpenRead(entryOf(first));
+    std::unique_ptr<CReadFile> file = folder->OpenRead(entryOf(first)).file;
     ASSERT_NE(file, nullptr);
     char bytes[8] = {};
     EXPECT_EQ(file->Read(bytes, sizeof bytes), 1u);
     EXPECT_EQ(bytes[0], '0');
     EXPECT_EQ(file->Size(), 1);
-    std::unique_ptr<CReadFile> unread = folder->OpenRead(entryOf(expected[1]));
+    std::unique_ptr<CReadFile> unread = folder->OpenRead(entryOf(expected[1])).file;
     ASSERT_NE(unread, nullptr);
     EXPECT_EQ(unread->Size(), 1);  // asked for, not yet read: "1"
-    EXPECT_EQ(folder->OpenRead(entryOf("fifo")), nullptr);
-    EXPECT_EQ(folder->OpenRead(entryOf("sub")), nullptr);
-    EXPECT_EQ(folder->OpenRead(CFolderEntry{"missing"}), nullptr);
+    EXPECT_EQ(folder->OpenRead(entryOf("fifo")).result.failure, FileFailure::Special);
+    EXPECT_EQ(folder->OpenRead(entryOf("sub")).result.failure, FileFailure::WrongType);
+    EXPECT_EQ(folder->OpenRead(CFolderEntry{"missing"}).result.failure, FileFailure::Missing);
 
     // Listed as files, now a folder and a FIFO: they read as empty, at once.
     const CFolderEntry* second = &entryOf(expected[2]);
@@ -97,17 +97,18 @@ TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
     ASSERT_TRUE(GetFileSystem().CreateFolder(dir / ("moved/" + second->name)));
     ASSERT_EQ(mkfifo((dir / ("moved/" + third->name)).c_str(), 0600), 0);
     for (const CFolderEntry* changed : {second, third}) {
-        std::unique_ptr<CReadFile> now = folder->OpenRead(*changed);
+        std::unique_ptr<CReadFile> now = folder->OpenRead(*changed).file;
         if (now) {
             EXPECT_EQ(now->Read(bytes, sizeof bytes), 0u) << changed->name;
             EXPECT_LE(now->Size(), 0) << changed->name;
         }
     }
-    EXPECT_EQ(GetFileSystem().OpenFolder(page, &entries), nullptr);
+    EXPECT_EQ(GetFileSystem().OpenFolder(page, &entries).result.failure, FileFailure::Missing);
     EXPECT_TRUE(entries.empty());
-    EXPECT_EQ(GetFileSystem().OpenFolder(dir / ("moved/" + expected[0]), &entries), nullptr);
-    EXPECT_EQ(GetFileSystem().OpenFolder(page, nullptr), nullptr);
-    EXPECT_NE(GetFileSystem().OpenFolder(dir / "moved", nullptr), nullptr);
+    EXPECT_EQ(GetFileSystem().OpenFolder(dir / ("moved/" + expected[0]), &entries).result.failure,
+              FileFailure::WrongType);
+    EXPECT_FALSE(GetFileSystem().OpenFolder(page, nullptr));
+    EXPECT_TRUE(GetFileSystem().OpenFolder(dir / "moved", nullptr));
 #else
     GTEST_SKIP() << "needs FIFOs (mkfifo), which Windows does not have";
 #endif
@@ -116,8 +117,8 @@ TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
 TEST(FileSystemTest, CreatesOneFolderLevelOnly) {
     test::CTempDir dir;
     EXPECT_TRUE(GetFileSystem().CreateFolder(dir / "one"));
-    EXPECT_FALSE(GetFileSystem().CreateFolder(dir / "one"));  // exists already
-    EXPECT_FALSE(GetFileSystem().CreateFolder(dir / "two/three"));
+    EXPECT_EQ(GetFileSystem().CreateFolder(dir / "one").reason, "File exists");
+    EXPECT_EQ(GetFileSystem().CreateFolder(dir / "two/three").reason, "No such file or directory");
     EXPECT_TRUE(GetFileSystem().IsFolder(dir / "one"));
     EXPECT_FALSE(GetFileSystem().IsFolder(dir / "two"));
 }
@@ -128,8 +129,8 @@ TEST(FileSystemTest, DeletesFilesButNotFolders) {
     ASSERT_TRUE(GetFileSystem().CreateFolder(dir / "d"));
     EXPECT_TRUE(GetFileSystem().DeleteFile(dir / "f"));
     EXPECT_FALSE(test::FileExists(dir / "f"));
-    EXPECT_FALSE(GetFileSystem().DeleteFile(dir / "f"));
-    EXPECT_FALSE(GetFileSystem().DeleteFile(dir / "d"));
+    EXPECT_EQ(GetFileSystem().DeleteFile(dir / "f").failure, FileFailure::Missing);
+    EXPECT_EQ(GetFileSystem().DeleteFile(dir / "d").failure, FileFailure::WrongType);
     EXPECT_TRUE(test::FileExists(dir / "d"));
 }
 
@@ -140,13 +141,13 @@ TEST(FileSystemTest, RenameReplacesTheTarget) {
     EXPECT_TRUE(GetFileSystem().RenameFile(dir / "new", dir / "old"));
     EXPECT_EQ(test::ReadBytes(dir / "old"), "new");
     EXPECT_FALSE(test::FileExists(dir / "new"));
-    EXPECT_FALSE(GetFileSystem().RenameFile(dir / "new", dir / "old"));
+    EXPECT_EQ(GetFileSystem().RenameFile(dir / "new", dir / "old").failure, FileFailure::Missing);
 }
 
 // Writes bytes through the door: false when the file cannot be opened or fully written.
 bool WriteThroughDoor(const std::string& path, const std::string& bytes,
                       WriteMode mode = WriteMode::Binary) {
-    std::unique_ptr<CWriteFile> file = GetFileSystem().OpenWrite(path, mode);
+    std::unique_ptr<CWriteFile> file = GetFileSystem().OpenWrite(path, mode).file;
     if (!file) {
         return false;
     }
@@ -164,15 +165,18 @@ TEST(FileSystemTest, TextModeWritesCrLfAndBinaryModeWritesBytes) {
 
 TEST(FileSystemTest, WriteFailsForMissingFolderEmptyPathAndFolders) {
     test::CTempDir dir;
-    EXPECT_EQ(GetFileSystem().OpenWrite(dir / "missing/f", WriteMode::Binary), nullptr);
-    EXPECT_EQ(GetFileSystem().OpenWrite("", WriteMode::Binary), nullptr);
-    EXPECT_EQ(GetFileSystem().OpenWrite(dir.Path(), WriteMode::Binary), nullptr);
+    EXPECT_EQ(GetFileSystem().OpenWrite(dir / "missing/f", WriteMode::Binary).result.reason,
+              "No such file or directory");
+    EXPECT_EQ(GetFileSystem().OpenWrite("", WriteMode::Binary).result.reason,
+              "No such file or directory");
+    EXPECT_EQ(GetFileSystem().OpenWrite(dir.Path(), WriteMode::Binary).result.reason,
+              "Is a directory");
 }
 
 TEST(FileSystemTest, ReadFileReportsSizeAndSeeks) {
     test::CTempDir dir;
     test::WriteBytes(dir / "f", "0123456789");
-    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(dir / "f");
+    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(dir / "f").file;
     ASSERT_NE(file, nullptr);
     EXPECT_EQ(file->Size(), 10);
     ASSERT_TRUE(file->Seek(7));
@@ -186,10 +190,16 @@ TEST(FileSystemTest, FifoIsNeitherReadNorWrittenAndNeverBlocks) {
 #ifndef _WIN32
     test::CTempDir dir;
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
-    EXPECT_EQ(GetFileSystem().OpenRead(dir / "fifo"), nullptr);
-    EXPECT_EQ(GetFileSystem().OpenWrite(dir / "fifo", WriteMode::Binary), nullptr);  // no reader
-    EXPECT_EQ(GetFileSystem().OpenRead(dir.Path()), nullptr);
-    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "fifo"), "");
+    std::filesystem::create_symlink(dir / "fifo", dir / "link");
+    for (const std::string name : {"fifo", "link"}) {
+        EXPECT_EQ(GetFileSystem().OpenRead(dir / name).result.failure, FileFailure::Special)
+            << name;
+        // No reader: refused at once, and told so.
+        EXPECT_EQ(GetFileSystem().OpenWrite(dir / name, WriteMode::Binary).result.reason,
+                  "No process is reading the FIFO")
+            << name;
+    }
+    EXPECT_EQ(GetFileSystem().OpenRead(dir.Path()).result.failure, FileFailure::WrongType);
 #else
     GTEST_SKIP() << "needs FIFOs (mkfifo), which Windows does not have";
 #endif
@@ -212,12 +222,28 @@ TEST(FileSystemTest, ListingMarksSpecialFilesAlsoBehindLinks) {
 #endif
 }
 
-TEST(FileSystemTest, MissingPathsAreNotUnreadable) {
+TEST(FileSystemTest, MissingPathsAndOtherKindsAreFailuresReadersSkip) {
     test::CTempDir dir;
     test::WriteBytes(dir / "file", "x");
-    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "missing"), "");
-    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "file/below"), "");
-    EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "file"), "");  // readable after all
+    std::vector<CFolderEntry> entries;
+    const struct {
+        const char* name;
+        CFileResult result;
+        FileFailure expected;
+    } cases[] = {
+        {"missing file", GetFileSystem().OpenRead(dir / "missing").result, FileFailure::Missing},
+        {"below a file", GetFileSystem().OpenRead(dir / "file/below").result, FileFailure::Missing},
+        {"folder read", GetFileSystem().OpenRead(dir.Path()).result, FileFailure::WrongType},
+        {"missing folder", GetFileSystem().ListFolder(dir / "missing", entries),
+         FileFailure::Missing},
+        {"file listed", GetFileSystem().ListFolder(dir / "file", entries), FileFailure::WrongType},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.result.failure, c.expected) << c.name;
+        EXPECT_TRUE(c.result.IsSkipped()) << c.name;
+        EXPECT_FALSE(c.result.reason.empty()) << c.name;
+        EXPECT_EQ(DescribeUnreadable(dir / "x", c.result), "") << c.name;
+    }
 }
 
 TEST(FileSystemTest, FilesAndFoldersWithoutPermissionAreUnreadable) {
@@ -229,11 +255,15 @@ TEST(FileSystemTest, FilesAndFoldersWithoutPermissionAreUnreadable) {
         ASSERT_EQ(chmod((dir / "file").c_str(), 0), 0);
         ASSERT_EQ(chmod((dir / "folder").c_str(), 0), 0);
         std::vector<CFolderEntry> entries;
-        EXPECT_EQ(GetFileSystem().OpenRead(dir / "file"), nullptr);
-        EXPECT_FALSE(GetFileSystem().ListFolder(dir / "folder", entries));
-        EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "file"), "Permission denied");
-        EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "folder"), "Permission denied");
-        EXPECT_EQ(GetFileSystem().UnreadableReason(dir / "folder/inner"), "Permission denied");
+        for (const CFileResult& result : {GetFileSystem().OpenRead(dir / "file").result,
+                                          GetFileSystem().ListFolder(dir / "folder", entries),
+                                          GetFileSystem().OpenRead(dir / "folder/inner").result}) {
+            EXPECT_EQ(result.failure, FileFailure::Denied);
+            EXPECT_EQ(result.reason, "Permission denied");
+            EXPECT_FALSE(result.IsSkipped());
+        }
+        EXPECT_EQ(DescribeUnreadable(dir / "file", GetFileSystem().OpenRead(dir / "file").result),
+                  "Cannot read " + dir / "file" + ": Permission denied");
     });
 #else
     GTEST_SKIP() << "takes read permission away with chmod; Windows has no POSIX permissions";
@@ -247,7 +277,7 @@ TEST(FileSystemTest, ReadsAcrossBufferFillsAndSeeksBack) {
         bytes += static_cast<char>(i * 7 + i / 256);
     }
     test::WriteBytes(dir / "f", bytes);
-    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(dir / "f");
+    std::unique_ptr<CReadFile> file = GetFileSystem().OpenRead(dir / "f").file;
     ASSERT_NE(file, nullptr);
     std::string got(5, '\0');
     ASSERT_EQ(file->Read(got.data(), 5), 5u);
@@ -269,15 +299,18 @@ TEST(FileSystemTest, ReadsAcrossBufferFillsAndSeeksBack) {
 
 class CFailingFileSystem : public CFileSystem {
 public:
-    std::unique_ptr<CReadFile> OpenRead(const std::string&) override { return nullptr; }
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string&, WriteMode) override {
-        return nullptr;
-    }
-    bool CreateFolder(const std::string&) override { return false; }
+    COpened<CReadFile> OpenRead(const std::string&) override { return kBroken; }
+    COpened<CWriteFile> OpenWrite(const std::string&, WriteMode) override { return kBroken; }
+    CFileResult CreateFolder(const std::string&) override { return kBroken; }
     bool IsFolder(const std::string&) override { return false; }
-    bool DeleteFile(const std::string&) override { return false; }
-    bool RenameFile(const std::string&, const std::string&) override { return false; }
-    bool ListFolder(const std::string&, std::vector<CFolderEntry>&) override { return false; }
+    CFileResult DeleteFile(const std::string&) override { return kBroken; }
+    CFileResult RenameFile(const std::string&, const std::string&) override { return kBroken; }
+    CFileResult ListFolder(const std::string&, std::vector<CFolderEntry>&) override {
+        return kBroken;
+    }
+
+private:
+    inline static const CFileResult kBroken{FileFailure::Other, "Input/output error"};
 };
 
 TEST(FileSystemTest, ScopedFileSystemReplacesAndRestores) {
@@ -286,10 +319,10 @@ TEST(FileSystemTest, ScopedFileSystemReplacesAndRestores) {
     CFailingFileSystem failing;
     {
         CScopedFileSystem scope(failing);
-        EXPECT_EQ(GetFileSystem().OpenRead(dir / "f"), nullptr);
+        EXPECT_EQ(GetFileSystem().OpenRead(dir / "f").result.reason, "Input/output error");
         EXPECT_FALSE(WriteThroughDoor(dir / "g", "y"));
     }
-    EXPECT_NE(GetFileSystem().OpenRead(dir / "f"), nullptr);
+    EXPECT_TRUE(GetFileSystem().OpenRead(dir / "f"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@ namespace {
 std::vector<std::string> ReadAll(const std::string& bytes) {
     test::CTempDir dir;
     test::WriteBytes(dir / "f.txt", bytes);
-    std::unique_ptr<CLineReader> reader = CLineReader::Open(dir / "f.txt");
+    std::unique_ptr<CLineReader> reader = CLineReader::Open(dir / "f.txt").file;
     std::vector<std::string> lines;
     std::string line;
     while (reader->ReadLine(line)) {
@@ -54,7 +54,7 @@ TEST(LineReaderTest, ReadsPiecesAsTextModeFgetsWould) {
 
 TEST(LineReaderTest, MissingFileGivesNoReader) {
     test::CTempDir dir;
-    EXPECT_EQ(CLineReader::Open(dir / "missing.txt"), nullptr);
+    EXPECT_EQ(CLineReader::Open(dir / "missing.txt").result.failure, FileFailure::Missing);
 }
 
 }  // namespace

@@ -150,7 +150,10 @@ TEST(ReplacementFileTest, TargetExpectedNewThatAppearsIsReplacedAsAnyOrRefused) 
         const mode_t beforeMode =
             before != std::filesystem::file_type::not_found ? ModeOf(path) : 0;
 #endif
-        EXPECT_EQ(file.Commit(), c.committed) << c.name;
+        const CFileResult committed = file.Commit();
+        EXPECT_EQ(static_cast<bool>(committed), c.committed) << c.name << ": " << committed.reason;
+        // A refused target is told why.
+        EXPECT_EQ(committed.reason.empty(), c.committed) << c.name;
         if (c.committed) {
             EXPECT_EQ(test::ReadBytes(path), "new") << c.name;
 #ifndef _WIN32
@@ -264,13 +267,17 @@ TEST(ReplacementFileTest, TextModeWritesCrLf) {
 // The default pending file, as substituted file systems have it: its faults reach it.
 TEST(ReplacementFileTest, DefaultPendingFileGoesThroughTheFileSystemsOwnCalls) {
     struct CNoRename : test::CForwardingFileSystem {
-        bool RenameFile(const std::string&, const std::string&) override { return false; }
+        CFileResult RenameFile(const std::string&, const std::string&) override {
+            return {FileFailure::Other, "Device or resource busy"};
+        }
     } noRename;
     test::CTempDir dir;
     test::WriteBytes(dir / "out.txt", "old");
     {
         CScopedFileSystem scoped(noRename);
-        EXPECT_FALSE(Replace(dir / "out.txt", "new"));
+        CReplacementFile file(dir / "out.txt", WriteMode::Binary);
+        EXPECT_TRUE(file.Write("new"));
+        EXPECT_EQ(file.Commit().reason, "Device or resource busy");
     }
     EXPECT_EQ(test::ReadBytes(dir / "out.txt"), "old");
     EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"out.txt"});

@@ -3,16 +3,18 @@
 // Each operation must end with its failure message and lose no file that was there before.
 #include <gtest/gtest.h>
 
-#include <cerrno>
 #include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #endif
+
+#include <filesystem>
 
 #include "CaptureChecks.h"
 #include "coverage/CoverageOperation.h"
@@ -23,6 +25,7 @@
 #include "pack/ListOperation.h"
 #include "platform/FileSystem.h"
 #include "platform/FolderLock.h"
+#include "support/ChildProcess.h"
 #include "support/ForwardingFileSystem.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
@@ -54,33 +57,39 @@ public:
     // Write calls so far.
     std::size_t m_writes = 0;
 
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+    // The reasons of the failures, as the system words them.
+    static constexpr char kDenied[] = "Permission denied";
+    static constexpr char kFull[] = "No space left on device";
+    static constexpr char kBusy[] = "Device or resource busy";
+
+    COpened<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
         if (InReadOnlyFolder(path) && !test::FileExists(path)) {
-            errno = EACCES;
-            return nullptr;
+            return CFileResult{FileFailure::Denied, kDenied};
         }
-        std::unique_ptr<CWriteFile> file = Real().OpenWrite(path, mode);
-        if (!file) {
-            return nullptr;
+        COpened<CWriteFile> opened = Real().OpenWrite(path, mode);
+        if (!opened) {
+            return opened;
         }
-        return std::make_unique<CFaultyWriteFile>(std::move(file), *this);
+        return std::make_unique<CFaultyWriteFile>(std::move(opened.file), *this);
     }
-    bool CreateFolder(const std::string& path) override {
+    CFileResult CreateFolder(const std::string& path) override {
         if (path == m_failCreateFolder || InReadOnlyFolder(path)) {
-            errno = EACCES;
-            return false;
+            return {FileFailure::Denied, kDenied};
         }
         return Real().CreateFolder(path);
     }
-    bool DeleteFile(const std::string& path) override {
-        if (m_failDeletes || InReadOnlyFolder(path)) {
-            return false;
+    CFileResult DeleteFile(const std::string& path) override {
+        // A file that is not there is missing, whatever else is wrong with the disk.
+        if (test::FileExists(path) && (m_failDeletes || InReadOnlyFolder(path))) {
+            return {m_failDeletes ? FileFailure::Other : FileFailure::Denied,
+                    m_failDeletes ? kBusy : kDenied};
         }
         return Real().DeleteFile(path);
     }
-    bool RenameFile(const std::string& from, const std::string& to) override {
+    CFileResult RenameFile(const std::string& from, const std::string& to) override {
         if (m_failRenames || InReadOnlyFolder(from) || InReadOnlyFolder(to)) {
-            return false;
+            return {m_failRenames ? FileFailure::Other : FileFailure::Denied,
+                    m_failRenames ? kBusy : kDenied};
         }
         return Real().RenameFile(from, to);
     }
@@ -97,7 +106,13 @@ private:
             }
             return !m_failed && m_file->Write(data, size);
         }
-        bool Close() override { return m_file->Close() && !m_failed; }
+        CFileResult Close() override {
+            CFileResult closed = m_file->Close();
+            if (m_failed) {
+                return {FileFailure::Other, kFull};
+            }
+            return closed;
+        }
 
     private:
         std::unique_ptr<CWriteFile> m_file;
@@ -202,18 +217,19 @@ TEST(FaultTest, CaptureOnFailingDiskEndsIncompleteAndLosesNoRegion) {
         const char* name;
         void (*inject)(CFaultyFileSystem&, const CCapturedFolder&);
         const char* firstFailure;  // the file named in the message, in the shared page folder
+        const char* reason;        // of its failure
     } cases[] = {
         {"read-only page folder",
          [](CFaultyFileSystem& fs, const CCapturedFolder& f) {
              fs.m_readOnlyFolder = f.SharedPage();
          },
-         "Complete.bmp"},
+         "Complete.bmp", CFaultyFileSystem::kDenied},
         {"renames fail",
          [](CFaultyFileSystem& fs, const CCapturedFolder&) { fs.m_failRenames = true; },
-         "Complete.bmp"},
+         "Complete.bmp", CFaultyFileSystem::kBusy},
         {"deletions fail",
          [](CFaultyFileSystem& fs, const CCapturedFolder&) { fs.m_failDeletes = true; },
-         "(64--96)(0--32).bmp"},
+         "(64--96)(0--32).bmp", CFaultyFileSystem::kBusy},
     };
     for (const auto& c : cases) {
         CCapturedFolder folder;
@@ -221,9 +237,9 @@ TEST(FaultTest, CaptureOnFailingDiskEndsIncompleteAndLosesNoRegion) {
         c.inject(faulty, folder);
         CRecordingUi ui;
         ExpectCaptureIncomplete(folder.CaptureSecond(faulty, ui), ui, c.name);
-        EXPECT_NE(
-            ui.m_messages[0].find("(first: " + folder.SharedPage() + "/" + c.firstFailure + ")"),
-            std::string::npos)
+        EXPECT_NE(ui.m_messages[0].find("(first: " + folder.SharedPage() + "/" + c.firstFailure +
+                                        ": " + c.reason + ")"),
+                  std::string::npos)
             << c.name << ": " << ui.m_messages[0];
         test::ExpectNothingLost(folder.before, folder.dir.Path(), c.name);
     }
@@ -262,23 +278,23 @@ public:
 
     explicit CKillingFileSystem(std::size_t killAt) : m_killAt(killAt) {}
 
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+    COpened<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
         Step();
-        std::unique_ptr<CWriteFile> file = Real().OpenWrite(path, mode);
-        if (!file) {
-            return nullptr;
+        COpened<CWriteFile> opened = Real().OpenWrite(path, mode);
+        if (!opened) {
+            return opened;
         }
-        return std::make_unique<CKillingWriteFile>(std::move(file), *this);
+        return std::make_unique<CKillingWriteFile>(std::move(opened.file), *this);
     }
-    bool CreateFolder(const std::string& path) override {
+    CFileResult CreateFolder(const std::string& path) override {
         Step();
         return Real().CreateFolder(path);
     }
-    bool DeleteFile(const std::string& path) override {
+    CFileResult DeleteFile(const std::string& path) override {
         Step();
         return Real().DeleteFile(path);
     }
-    bool RenameFile(const std::string& from, const std::string& to) override {
+    CFileResult RenameFile(const std::string& from, const std::string& to) override {
         Step();
         return Real().RenameFile(from, to);
     }
@@ -294,7 +310,7 @@ private:
             m_owner.Step();
             return m_file->Write(data, size);
         }
-        bool Close() override { return m_file->Close(); }
+        CFileResult Close() override { return m_file->Close(); }
 
     private:
         std::unique_ptr<CWriteFile> m_file;
@@ -388,11 +404,119 @@ TEST(FaultTest, OutputWriteFailingPartWayEndsWithTheFailureMessageAndKeepsTheInp
             status = c.run(folder, ui);
         }
         EXPECT_EQ(status, OperationStatus::Failed) << c.name;
-        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message + folder.dir / c.output})
+        EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message + folder.dir / c.output + ": " +
+                                                          CFaultyFileSystem::kFull})
             << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;
         EXPECT_TRUE(test::Snapshot(folder.dir.Path()) == before) << c.name;
     }
+}
+
+// Every output that cannot be written is named with the reason, whatever the failure: on the
+// real file system where one can be made, through a failing file system for the rest.
+TEST(FaultTest, OutputThatCannotBeWrittenIsNamedWithTheReason) {
+    enum class Disk { Real, ReadOnly, Full };
+    static const struct {
+        const char* name;
+        std::string (*make)(const std::string& folder);  // the output, below folder
+        Disk disk;
+        const char* reason;
+        bool atOpen;           // else when the bytes are written
+        bool coverageRefuses;  // coverage refuses such an output by its own rule, before writing
+    } failures[] = {
+        {"folder missing", [](const std::string& f) { return f + "/missing/out.txt"; }, Disk::Real,
+         "No such file or directory", true, false},
+        {"a folder",
+         [](const std::string& f) {
+             std::filesystem::create_directory(f + "/folder");
+             return f + "/folder";
+         },
+         Disk::Real, "Is a directory", true, true},
+        {"FIFO without a reader",
+         [](const std::string& f) {
+             mkfifo((f + "/fifo").c_str(), 0600);
+             return f + "/fifo";
+         },
+         Disk::Real, "No process is reading the FIFO", true, false},
+        {"symbolic link",
+         [](const std::string& f) {
+             test::WriteBytes(f + "/elsewhere.txt", "kept");
+             std::filesystem::create_symlink(f + "/elsewhere.txt", f + "/link.txt");
+             return f + "/link.txt";
+         },
+         Disk::Real, kSymbolicLinkReason, true, true},
+        {"name too long", [](const std::string& f) { return f + "/" + std::string(300, 'n'); },
+         Disk::Real, "File name too long", true, false},
+        {"read-only folder",
+         [](const std::string& f) {
+             std::filesystem::create_directory(f + "/ro");
+             chmod((f + "/ro").c_str(), 0555);
+             return f + "/ro/out.txt";
+         },
+         Disk::Real, "Permission denied", true, false},
+        {"read-only file system", [](const std::string& f) { return f + "/out.txt"; },
+         Disk::ReadOnly, test::kTestFailure, true, false},
+        {"full disk", [](const std::string& f) { return f + "/out.txt"; }, Disk::Full,
+         test::CFullDiskFileSystem::kFull, false, false},
+    };
+    static const struct {
+        const char* name;
+        OperationStatus (*run)(const CCapturedFolder&, CUserInteraction&);
+        const char* openFailure;   // followed by the output, ": " and the reason
+        const char* writeFailure;  // the same when the bytes could not be written
+    } operations[] = {
+        {"Generate",
+         [](const CCapturedFolder& f, CUserInteraction& ui) { return RunGenerate(f.Root(), ui); },
+         "File generation failed: could not write ", "File generation failed: could not write "},
+        {"Join",
+         [](const CCapturedFolder& f, CUserInteraction& ui) {
+             return RunJoin(f.dir / "one.txt", f.dir / "one.txt", ui);
+         },
+         "File generation failed: could not write ", "File generation failed: could not write "},
+        {"Check",
+         [](const CCapturedFolder& f, CUserInteraction& ui) { return RunCheck(f.Root(), ui); },
+         "Could not open file for output: ", "Could not write file for output: "},
+        {"List",
+         [](const CCapturedFolder& f, CUserInteraction& ui) { return RunList(f.Root(), ui); },
+         "Could not open file for output: ", "Could not write file for output: "},
+        {"Coverage",
+         [](const CCapturedFolder& f, CUserInteraction& ui) {
+             return RunCoverage(f.Root(), {f.dir / "levels/FIRST.PHD"}, ui);
+         },
+         "Could not write file for output: ", "Could not write file for output: "},
+    };
+    // A read-only folder stops no one running as root: then the cases run as another user.
+    test::RunWithoutRoot([] {
+        for (const auto& failure : failures) {
+            for (const auto& operation : operations) {
+                const std::string what = std::string(operation.name) + ", " + failure.name;
+                if (failure.coverageRefuses && std::string(operation.name) == "Coverage") {
+                    continue;
+                }
+                CCapturedFolder folder;
+                const std::string key = test::TileKey(folder.levels.first, 0);
+                test::CPackBuilder(folder.dir.Path())
+                    .AddEquiv("one.txt", {{key + "\\(0--32)(0--32)", "other\\(0--8)(0--8)"}});
+                std::filesystem::create_directory(folder.dir / "o");
+                const std::string output = failure.make(folder.dir / "o");
+                test::CNoPendingFileSystem readOnly(output);
+                test::CFullDiskFileSystem full;
+                CFileSystem* const disks[] = {&GetRealFileSystem(), &readOnly, &full};
+                CFileSystem& fileSystem = *disks[static_cast<int>(failure.disk)];
+                CRecordingUi ui(output);
+                OperationStatus status;
+                {
+                    CScopedFileSystem scoped(fileSystem);
+                    status = operation.run(folder, ui);
+                }
+                EXPECT_EQ(status, OperationStatus::Failed) << what;
+                const char* shape = failure.atOpen ? operation.openFailure : operation.writeFailure;
+                EXPECT_EQ(ui.m_messages,
+                          std::vector<std::string>{shape + output + ": " + failure.reason})
+                    << what;
+            }
+        }
+    });
 }
 
 // A level of one page with one texture, a pack with the page's folder, and an earlier text

@@ -44,18 +44,18 @@ const char kDenied[] = "Permission denied";
 class CDeniedFileSystem : public test::CForwardingFileSystem {
 public:
     explicit CDeniedFileSystem(std::string path) : m_path(std::move(path)) {}
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
-        return path == m_path ? nullptr : Real().OpenRead(path);
+    COpened<CReadFile> OpenRead(const std::string& path) override {
+        if (path == m_path) {
+            return CFileResult{FileFailure::Denied, kDenied};
+        }
+        return Real().OpenRead(path);
     }
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+    CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         if (path == m_path) {
             entries.clear();
-            return false;
+            return {FileFailure::Denied, kDenied};
         }
         return Real().ListFolder(path, entries);
-    }
-    std::string UnreadableReason(const std::string& path) override {
-        return path == m_path ? kDenied : Real().UnreadableReason(path);
     }
 
 private:
@@ -104,9 +104,10 @@ TEST(HostileFilesTest, UnreadablePackPartsEndCheckAndListNamingThem) {
             std::string(c.relative).empty() ? pack.Path() : pack / c.relative;
         CDeniedFileSystem fileSystem(denied);
         CScopedFileSystem scoped(fileSystem);
-        const std::string message = std::string(c.relative).empty()
-                                        ? "Texture pack folder cannot be read: " + denied
-                                        : "Cannot read " + denied + ": " + kDenied;
+        const std::string message =
+            std::string(c.relative).empty()
+                ? "Texture pack folder cannot be read: " + denied + ": " + kDenied
+                : "Cannot read " + denied + ": " + kDenied;
 
         CRecordingUi listUi(dir / "texture.log");
         EXPECT_EQ(RunList(pack.Path(), listUi), OperationStatus::Failed) << c.name;
@@ -144,7 +145,7 @@ TEST(HostileFilesTest, UnreadableCaptureRootPageFolderOrRegionFileEndsGenerateNa
         CRecordingUi ui(dir / "equiv.txt");
         EXPECT_EQ(RunGenerate(root.Path(), ui), OperationStatus::Failed) << c.name;
         const std::string message = std::string(c.relative).empty()
-                                        ? "Capture root cannot be read: " + denied
+                                        ? "Capture root cannot be read: " + denied + ": " + kDenied
                                         : "Cannot read " + denied + ": " + kDenied;
         EXPECT_EQ(ui.m_messages, std::vector<std::string>{message}) << c.name;
         EXPECT_FALSE(test::FileExists(dir / "equiv.txt")) << c.name;
@@ -252,7 +253,9 @@ TEST(HostileFilesTest, KeysFileThatIsALinkIsNotWrittenThrough) {
 
 TEST(HostileFilesTest, FailedRecaptureKeepsTheEarlierKeysFile) {
     struct CNoRename : test::CForwardingFileSystem {
-        bool RenameFile(const std::string&, const std::string&) override { return false; }
+        CFileResult RenameFile(const std::string&, const std::string&) override {
+            return {FileFailure::Denied, kDenied};
+        }
     } noRename;
     CTempDir dir;
     CLevelBuilder level = OneTileLevel();

@@ -132,7 +132,7 @@ TEST(WindowsNamesTest, PathsBeyond260CharactersWork) {
     EXPECT_EQ(names, (std::vector<std::string>{"(0--8)(0--8).bmp", "Complete.bmp"}));
     CRecordingUi coverage(deep + "/coverage.txt");
     EXPECT_EQ(RunCoverage(deep + "/Capture", {levelPath}, coverage), OperationStatus::Succeeded);
-    EXPECT_NE(fileSystem.OpenRead(deep + "/coverage.txt"), nullptr);
+    EXPECT_TRUE(fileSystem.OpenRead(deep + "/coverage.txt"));
 }
 
 }  // namespace

@@ -15,19 +15,17 @@ namespace ostrake::test {
 
 class CForwardingFileSystem : public CFileSystem {
 public:
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
-        return Real().OpenRead(path);
-    }
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+    COpened<CReadFile> OpenRead(const std::string& path) override { return Real().OpenRead(path); }
+    COpened<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
         return Real().OpenWrite(path, mode);
     }
-    bool CreateFolder(const std::string& path) override { return Real().CreateFolder(path); }
+    CFileResult CreateFolder(const std::string& path) override { return Real().CreateFolder(path); }
     bool IsFolder(const std::string& path) override { return Real().IsFolder(path); }
-    bool DeleteFile(const std::string& path) override { return Real().DeleteFile(path); }
-    bool RenameFile(const std::string& from, const std::string& to) override {
+    CFileResult DeleteFile(const std::string& path) override { return Real().DeleteFile(path); }
+    CFileResult RenameFile(const std::string& from, const std::string& to) override {
         return Real().RenameFile(from, to);
     }
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+    CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         return Real().ListFolder(path, entries);
     }
     bool IsSameFile(const std::string& a, const std::string& b) override {
@@ -35,9 +33,6 @@ public:
     }
     bool IsSpecial(const std::string& path) override { return Real().IsSpecial(path); }
     bool IsLink(const std::string& path) override { return Real().IsLink(path); }
-    std::string UnreadableReason(const std::string& path) override {
-        return Real().UnreadableReason(path);
-    }
     // OpenPending is not forwarded: the default builds it from the calls above, so that a
     // derived file system's faults reach replacement files too.
 
@@ -45,13 +40,19 @@ protected:
     static CFileSystem& Real() { return GetRealFileSystem(); }
 };
 
+// The reason the failing file systems below give, as a read-only disk would.
+inline const char kTestFailure[] = "Read-only file system";
+
 // The real file system, except that no replacement file can be begun for one path.
 class CNoPendingFileSystem : public CForwardingFileSystem {
 public:
     explicit CNoPendingFileSystem(std::string path) : m_path(std::move(path)) {}
-    std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
-                                              PendingTarget target) override {
-        return path == m_path ? nullptr : Real().OpenPending(path, mode, target);
+    COpened<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
+                                      PendingTarget target) override {
+        if (path == m_path) {
+            return CFileResult{FileFailure::Denied, kTestFailure};
+        }
+        return Real().OpenPending(path, mode, target);
     }
 
 private:
@@ -62,10 +63,10 @@ private:
 class CUnlistableFolder : public CForwardingFileSystem {
 public:
     explicit CUnlistableFolder(std::string folder) : m_folder(std::move(folder)) {}
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+    CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         if (path == m_folder) {
             entries.clear();
-            return false;
+            return {FileFailure::Denied, "Permission denied"};
         }
         return Real().ListFolder(path, entries);
     }
@@ -77,12 +78,21 @@ private:
 // Opens files for writing that accept nothing, as a full disk does.
 class CFullDiskFileSystem : public CForwardingFileSystem {
 public:
+    static constexpr char kFull[] = "No space left on device";
     class CFullFile : public CWriteFile {
     public:
-        bool Write(const void*, std::size_t size) override { return size == 0; }
-        bool Close() override { return true; }
+        bool Write(const void*, std::size_t size) override {
+            m_full = m_full || size != 0;
+            return !m_full;
+        }
+        CFileResult Close() override {
+            return m_full ? CFileResult{FileFailure::Other, kFull} : CFileResult{};
+        }
+
+    private:
+        bool m_full = false;
     };
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string&, WriteMode) override {
+    COpened<CWriteFile> OpenWrite(const std::string&, WriteMode) override {
         return std::make_unique<CFullFile>();
     }
 };

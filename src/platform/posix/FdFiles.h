@@ -12,6 +12,9 @@
 
 namespace ostrake {
 
+// The failure of a system call that set error (an errno value), with the system's text for it.
+CFileResult SystemFailure(int error);
+
 // A regular file read through pread on its own position.
 class CFdReadFile : public CBufferedReadFile {
 public:
@@ -32,7 +35,7 @@ public:
     CFdWriter(int fd, WriteMode mode) : CTextModeWriter(mode), m_fd(fd) {}
 
 protected:
-    bool Put(const char* bytes, std::size_t size) override;
+    CFileResult Put(const char* bytes, std::size_t size) override;
 
 private:
     int m_fd;
@@ -46,16 +49,24 @@ public:
     bool Write(const void* data, std::size_t size) override {
         return m_fd.IsOpen() && m_writer.Write(data, size);
     }
-    bool Close() override;
+    CFileResult Close() override;
 
 private:
     CFd m_fd;
     CFdWriter m_writer;
-    bool m_closed = true;
+    CFileResult m_closed;  // the failure of the close, if any
 };
 
-// Opens a file below folder (a descriptor, or AT_FDCWD) for reading; null unless it is a
+// Opens a file below folder (a descriptor, or AT_FDCWD) for reading; fails unless it is a
 // regular file. Without blocking: a FIFO opens at once and is then refused.
-std::unique_ptr<CReadFile> OpenReadAt(int folder, const std::string& path);
+COpened<CReadFile> OpenReadAt(int folder, const std::string& path);
+
+// The failure of an open of path for writing that failed with error: a FIFO that no process
+// reads says so, rather than the system's "No such device or address".
+CFileResult WriteOpenFailure(const std::string& path, int error);
+
+// The failure of an open of path below folder that failed with error: Special when a device,
+// FIFO or socket stands there (whatever refused it), else the error's own.
+CFileResult OpenFailure(int folder, const std::string& path, int error);
 
 }  // namespace ostrake

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstring>
 
@@ -19,15 +20,18 @@ namespace {
 class CPosixFolder : public CFolder {
 public:
     explicit CPosixFolder(int fd) : m_fd(fd) {}
-    std::unique_ptr<CReadFile> OpenRead(const CFolderEntry& entry) override {
-        if (entry.isDirectory || entry.isSpecial) {
-            return nullptr;
+    COpened<CReadFile> OpenRead(const CFolderEntry& entry) override {
+        if (entry.isDirectory) {
+            return SystemFailure(EISDIR);
+        }
+        if (entry.isSpecial) {
+            return CFileResult{FileFailure::Special, kSpecialFileReason};
         }
         // The listing said regular file: no second look at the type. Without blocking, and read
         // by position, anything else that stands there now reads as empty.
         const int fd = openat(m_fd.Get(), entry.name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            return nullptr;
+            return OpenFailure(m_fd.Get(), entry.name, errno);
         }
         return std::make_unique<CFdReadFile>(fd, -1);
     }
@@ -42,20 +46,25 @@ int OpenFolderAt(const std::string& path) {
     return open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
 }
 
+CFileResult FolderOpenFailure(int error) {
+    CFileResult failure = SystemFailure(error);
+    if (error == ENOTDIR) {
+        failure.failure = FileFailure::WrongType;
+    }
+    return failure;
+}
+
 // Read straight from the kernel's records: the directory stream of the C library would first
 // look the folder up once more. A link, or an entry of a type the file system does not record,
 // is looked at through the folder.
-bool ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
+CFileResult ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
     entries.clear();
-    if (folder < 0) {
-        return false;
-    }
     alignas(8) char records[32 * 1024];
     while (true) {
         const ssize_t got = getdents64(folder, records, sizeof records);
         if (got < 0) {
             entries.clear();
-            return false;
+            return SystemFailure(errno);
         }
         if (got == 0) {
             break;
@@ -95,7 +104,7 @@ bool ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
     }
     std::sort(entries.begin(), entries.end(),
               [](const CFolderEntry& a, const CFolderEntry& b) { return a.name < b.name; });
-    return true;
+    return {};
 }
 
 std::unique_ptr<CFolder> MakePosixFolder(int fd) {

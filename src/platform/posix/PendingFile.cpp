@@ -17,6 +17,18 @@ namespace ostrake {
 
 namespace {
 
+// Why a target, as lstat found it, is not replaced: a folder, or a symbolic link, device or FIFO
+// that appeared where a new file was expected.
+CFileResult RefusedTarget(const struct stat& target) {
+    if (S_ISDIR(target.st_mode)) {
+        return SystemFailure(EISDIR);
+    }
+    if (S_ISLNK(target.st_mode)) {
+        return {FileFailure::Other, kSymbolicLinkReason};
+    }
+    return {FileFailure::Special, kSpecialFileReason};
+}
+
 // The replacement of target keeps its permissions and, where allowed, its owner.
 void KeepModeAndOwner(int fd, const struct stat& target) {
     fchmod(fd, target.st_mode & 07777);
@@ -57,43 +69,69 @@ public:
 
     bool Write(const void* data, std::size_t size) override { return m_writer.Write(data, size); }
 
-    bool Commit() override {
+    CFileResult Commit() override {
         if (!m_writer.Flush()) {
-            return false;
+            return m_writer.Result();
         }
+        CFileResult result;
         switch (m_kind) {
             case Kind::Direct:
-                m_committed = m_fd.Reset();
-                return m_committed;
+                result = Close();
+                break;
             case Kind::Named:
-                if (!m_fd.Reset()) {
-                    return false;
+                result = Sync();
+                if (result) {
+                    result = Close();
                 }
-                m_committed = rename(m_temporary.c_str(), m_path.c_str()) == 0;
-                return m_committed;
+                if (result && rename(m_temporary.c_str(), m_path.c_str()) != 0) {
+                    result = SystemFailure(errno);
+                }
+                break;
             case Kind::Unnamed:
-                m_committed = CommitUnnamed() && m_fd.Reset();
-                return m_committed;
+                result = Sync();
+                if (result) {
+                    result = CommitUnnamed();
+                }
+                if (result) {
+                    result = Close();
+                }
+                break;
         }
-        return false;
+        m_committed = static_cast<bool>(result);
+        return result;
     }
 
 private:
+    CFileResult Close() { return m_fd.Reset() ? CFileResult{} : SystemFailure(errno); }
+
+    // The bytes reach the disk before the file takes the target's name, so that a crash of the
+    // system leaves the old file or the whole new one, never an empty one.
+    CFileResult Sync() {
+        // A file system that cannot sync (EINVAL) has nothing more to give.
+        return fsync(m_fd.Get()) == 0 || errno == EINVAL ? CFileResult{} : SystemFailure(errno);
+    }
+
     // Gives the unnamed file a name: the target's at once when there was none, else a hidden
     // one that is then renamed over the target.
-    bool CommitUnnamed() {
-        if (!m_existed && Link(m_path)) {
-            return true;
+    CFileResult CommitUnnamed() {
+        int error = 0;
+        if (!m_existed) {
+            error = Link(m_path);
+            if (error == 0) {
+                return {};
+            }
         }
         if (m_unlooked) {
             // One appeared after all: replaced as any existing target is, or refused.
             struct stat target {};
-            if (errno != EEXIST || lstat(m_path.c_str(), &target) != 0) {
-                return false;
+            if (error != EEXIST) {
+                return SystemFailure(error);
+            }
+            if (lstat(m_path.c_str(), &target) != 0) {
+                return SystemFailure(errno);
             }
             if (!S_ISREG(target.st_mode)) {
-                errno = S_ISDIR(target.st_mode) ? EISDIR : ELOOP;
-                return false;  // a link, folder, device or FIFO is left as it is
+                return RefusedTarget(target);  // a link, folder, device or FIFO is left as it is
             }
             KeepModeAndOwner(m_fd.Get(), target);
         }
@@ -102,36 +140,35 @@ private:
         SplitPath(m_path, folder, name);
         for (int attempt = 0; attempt < 16; ++attempt) {
             const std::string temporary = JoinPath(folder, TemporaryName());
-            if (!Link(temporary)) {
-                if (errno == EEXIST) {
-                    continue;
-                }
-                return false;
+            error = Link(temporary);
+            if (error == EEXIST) {
+                continue;
+            }
+            if (error != 0) {
+                return SystemFailure(error);
             }
             if (rename(temporary.c_str(), m_path.c_str()) == 0) {
-                return true;
+                return {};
             }
+            const CFileResult failure = SystemFailure(errno);
             unlink(temporary.c_str());
-            return false;
+            return failure;
         }
-        return false;
+        return SystemFailure(EEXIST);
     }
-    bool Link(const std::string& name) {
+    // Gives the file the name; 0, or the errno value of the failure.
+    int Link(const std::string& name) {
         char self[64];
         std::snprintf(self, sizeof self, "/proc/self/fd/%d", m_fd.Get());
         if (linkat(AT_FDCWD, self, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
-            return true;
+            return 0;
         }
         const int error = errno;
         if (error == EEXIST) {
-            return false;
+            return error;
         }
         // Without /proc mounted: the direct form, which needs more privilege.
-        const bool linked = linkat(m_fd.Get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0;
-        if (!linked) {
-            errno = error;
-        }
-        return linked;
+        return linkat(m_fd.Get(), "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0 ? 0 : error;
     }
 
     CFd m_fd;
@@ -146,8 +183,8 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CPendingFile> OpenPosixPending(const std::string& path, WriteMode mode,
-                                               PendingTarget expected) {
+COpened<CPendingFile> OpenPosixPending(const std::string& path, WriteMode mode,
+                                       PendingTarget expected) {
     using Kind = CPosixPendingFile::Kind;
     // An unnamed file is named through /proc; without it, a hidden file is used at once.
     static const bool canName = access("/proc/self/fd", X_OK) == 0;
@@ -163,19 +200,21 @@ std::unique_ptr<CPendingFile> OpenPosixPending(const std::string& path, WriteMod
                                                        true);
         }
     }
+    if (path.empty()) {
+        return SystemFailure(ENOENT);
+    }
     struct stat target {};
-    const bool existed = !path.empty() && lstat(path.c_str(), &target) == 0;
-    if (path.empty() || (!existed && errno != ENOENT)) {
-        return nullptr;
+    const bool existed = lstat(path.c_str(), &target) == 0;
+    if (!existed && errno != ENOENT) {
+        return SystemFailure(errno);
     }
     if (existed && (S_ISLNK(target.st_mode) || S_ISDIR(target.st_mode))) {
-        errno = S_ISDIR(target.st_mode) ? EISDIR : ELOOP;
-        return nullptr;  // a symbolic link is never written through
+        return RefusedTarget(target);  // a symbolic link is never written through
     }
     if (existed && !S_ISREG(target.st_mode)) {
         const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) {
-            return nullptr;
+            return WriteOpenFailure(path, errno);
         }
         return std::make_unique<CPosixPendingFile>(fd, Kind::Direct, path, "", existed, mode,
                                                    false);
@@ -189,18 +228,18 @@ std::unique_ptr<CPendingFile> OpenPosixPending(const std::string& path, WriteMod
     int fd = canName ? open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666) : -1;
     if (fd < 0) {
         if (canName && errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL) {
-            return nullptr;
+            return SystemFailure(errno);
         }
         kind = Kind::Named;
         for (int attempt = 0; fd < 0 && attempt < 16; ++attempt) {
             temporary = JoinPath(folder, TemporaryName());
             fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0 && errno != EEXIST) {
-                return nullptr;
+                return SystemFailure(errno);
             }
         }
         if (fd < 0) {
-            return nullptr;
+            return SystemFailure(EEXIST);
         }
     }
     if (existed) {

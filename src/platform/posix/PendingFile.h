@@ -10,8 +10,8 @@
 
 namespace ostrake {
 
-// Null when it cannot be begun (errno tells why).
-std::unique_ptr<CPendingFile> OpenPosixPending(const std::string& path, WriteMode mode,
-                                               PendingTarget expected);
+// Fails, with the reason, when it cannot be begun.
+COpened<CPendingFile> OpenPosixPending(const std::string& path, WriteMode mode,
+                                       PendingTarget expected);
 
 }  // namespace ostrake

@@ -19,27 +19,30 @@ namespace {
 
 class CPosixFileSystem : public CFileSystem {
 public:
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+    COpened<CReadFile> OpenRead(const std::string& path) override {
         return OpenReadAt(AT_FDCWD, path);
     }
 
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+    COpened<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
         // Without blocking: a FIFO with no reader fails at once instead of waiting for one.
         const int fd =
             open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
         if (fd < 0) {
-            return nullptr;
+            return WriteOpenFailure(path, errno);
         }
         return std::make_unique<CFdWriteFile>(fd, mode);
     }
 
-    std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
-                                              PendingTarget expected) override {
+    COpened<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
+                                      PendingTarget expected) override {
         return OpenPosixPending(path, mode, expected);
     }
 
-    bool CreateFolder(const std::string& path) override {
-        return !path.empty() && mkdir(path.c_str(), 0777) == 0;
+    CFileResult CreateFolder(const std::string& path) override {
+        if (path.empty()) {
+            return SystemFailure(ENOENT);
+        }
+        return mkdir(path.c_str(), 0777) == 0 ? CFileResult{} : SystemFailure(errno);
     }
 
     bool IsFolder(const std::string& path) override {
@@ -47,24 +50,38 @@ public:
         return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
     }
 
-    bool DeleteFile(const std::string& path) override {
-        return unlink(path.c_str()) == 0;  // a folder is refused (EISDIR)
+    CFileResult DeleteFile(const std::string& path) override {
+        // A folder is refused (EISDIR).
+        return unlink(path.c_str()) == 0 ? CFileResult{} : SystemFailure(errno);
     }
 
-    bool RenameFile(const std::string& from, const std::string& to) override {
-        return std::rename(from.c_str(), to.c_str()) == 0;
+    CFileResult RenameFile(const std::string& from, const std::string& to) override {
+        return std::rename(from.c_str(), to.c_str()) == 0 ? CFileResult{} : SystemFailure(errno);
     }
 
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+    CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         const CFd fd(OpenFolderAt(path));
+        if (!fd.IsOpen()) {
+            entries.clear();
+            return FolderOpenFailure(errno);
+        }
         return ListOpenFolder(fd.Get(), entries);
     }
 
-    std::unique_ptr<CFolder> OpenFolder(const std::string& path,
-                                        std::vector<CFolderEntry>* entries) override {
+    COpened<CFolder> OpenFolder(const std::string& path,
+                                std::vector<CFolderEntry>* entries) override {
         CFd fd(OpenFolderAt(path));
-        if (entries ? !ListOpenFolder(fd.Get(), *entries) : !fd.IsOpen()) {
-            return nullptr;
+        if (!fd.IsOpen()) {
+            if (entries) {
+                entries->clear();
+            }
+            return FolderOpenFailure(errno);
+        }
+        if (entries) {
+            CFileResult listed = ListOpenFolder(fd.Get(), *entries);
+            if (!listed) {
+                return listed;
+            }
         }
         return MakePosixFolder(fd.Release());
     }
@@ -84,22 +101,6 @@ public:
     bool IsLink(const std::string& path) override {
         struct stat info {};
         return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-    }
-
-    std::string UnreadableReason(const std::string& path) override {
-        struct stat info {};
-        if (stat(path.c_str(), &info) != 0) {
-            return errno == ENOENT || errno == ENOTDIR ? "" : std::strerror(errno);
-        }
-        if (S_ISDIR(info.st_mode)) {
-            const CFd folder(OpenFolderAt(path));
-            return folder.IsOpen() ? "" : std::strerror(errno);
-        }
-        if (S_ISREG(info.st_mode)) {
-            CFd fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-            return fd.IsOpen() ? "" : std::strerror(errno);
-        }
-        return "";
     }
 };
 

@@ -29,11 +29,10 @@ private:
 
 }  // namespace
 
-bool ListWindowsFolder(const std::string& path, std::vector<CFolderEntry>& entries) {
+CFileResult ListWindowsFolder(const std::string& path, std::vector<CFolderEntry>& entries) {
     entries.clear();
     if (path.empty()) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-        return false;
+        return Win32Failure(ERROR_PATH_NOT_FOUND);
     }
     std::wstring pattern = Win32Path(path);
     if (pattern.back() != L'\\' && pattern.back() != L'/') {
@@ -50,10 +49,13 @@ bool ListWindowsFolder(const std::string& path, std::vector<CFolderEntry>& entri
         const DWORD attributes = GetFileAttributesW(Win32Path(path).c_str());
         if (error == ERROR_FILE_NOT_FOUND && attributes != INVALID_FILE_ATTRIBUTES &&
             (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-            return true;
+            return {};
         }
-        SetLastError(error);
-        return false;
+        // A file where the folder was wanted.
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
+            return Win32Failure(ERROR_DIRECTORY);
+        }
+        return Win32Failure(error);
     }
     const unsigned long self = CurrentProcessId();
     do {
@@ -72,13 +74,13 @@ bool ListWindowsFolder(const std::string& path, std::vector<CFolderEntry>& entri
         entry.isSpecial = (found.dwFileAttributes & FILE_ATTRIBUTE_DEVICE) != 0;
         entries.push_back(std::move(entry));
     } while (FindNextFileW(find.Get(), &found));
-    if (GetLastError() != ERROR_NO_MORE_FILES) {
+    if (const DWORD error = GetLastError(); error != ERROR_NO_MORE_FILES) {
         entries.clear();
-        return false;
+        return Win32Failure(error);
     }
     std::sort(entries.begin(), entries.end(),
               [](const CFolderEntry& a, const CFolderEntry& b) { return a.name < b.name; });
-    return true;
+    return {};
 }
 
 }  // namespace ostrake

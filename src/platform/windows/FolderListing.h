@@ -9,7 +9,7 @@
 namespace ostrake {
 
 // The entries of the folder at path, sorted byte-wise by their UTF-8 names, without "." and
-// "..". False (and no entries) when it cannot be listed; GetLastError tells why.
-bool ListWindowsFolder(const std::string& path, std::vector<CFolderEntry>& entries);
+// "..". Fails (and no entries) when it cannot be listed: missing, a file (WrongType), refused.
+CFileResult ListWindowsFolder(const std::string& path, std::vector<CFolderEntry>& entries);
 
 }  // namespace ostrake

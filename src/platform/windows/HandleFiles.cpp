@@ -28,47 +28,57 @@ std::int64_t CHandleReadFile::QuerySize() const {
     return GetFileSizeEx(m_handle.Get(), &size) ? static_cast<std::int64_t>(size.QuadPart) : -1;
 }
 
-bool CHandleWriter::Put(const char* bytes, std::size_t size) {
+CFileResult CHandleWriter::Put(const char* bytes, std::size_t size) {
     while (size > 0) {
         DWORD put = 0;
         const DWORD wanted = static_cast<DWORD>(std::min(size, kLargestCall));
-        if (!WriteFile(m_handle, bytes, wanted, &put, nullptr) || put == 0) {
-            return false;
+        if (!WriteFile(m_handle, bytes, wanted, &put, nullptr)) {
+            return LastFailure();
+        }
+        if (put == 0) {
+            return Win32Failure(ERROR_DISK_FULL);  // nothing taken, nothing said
         }
         bytes += put;
         size -= put;
     }
-    return true;
+    return {};
 }
 
-bool CHandleWriteFile::Close() {
+CFileResult CHandleWriteFile::Close() {
     if (m_handle.IsOpen()) {
         m_writer.Flush();
-        m_closed = m_handle.Reset();
+        if (!m_handle.Reset()) {
+            m_closed = LastFailure();
+        }
     }
-    return m_writer.IsOk() && m_closed;
+    return !m_writer.IsOk() ? m_writer.Result() : m_closed;
 }
 
-std::unique_ptr<CReadFile> OpenReadHandle(const std::wstring& path) {
+COpened<CReadFile> OpenReadHandle(const std::wstring& path) {
     CHandle handle(CreateFileW(path.c_str(), GENERIC_READ,
                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (!handle.IsOpen()) {
-        return nullptr;
+        const DWORD error = GetLastError();
+        // A folder is refused as "Access is denied" when opened as a file.
+        const DWORD attributes = GetFileAttributesW(path.c_str());
+        if (error == ERROR_ACCESS_DENIED && attributes != INVALID_FILE_ATTRIBUTES &&
+            (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+            return CFileResult{FileFailure::WrongType, kFolderReason};
+        }
+        return Win32Failure(error);
     }
     // A device (CON, NUL, AUX, COM1 whatever the folder) or a pipe is never read: it could
     // block or never end.
     if (GetFileType(handle.Get()) != FILE_TYPE_DISK) {
-        SetLastError(ERROR_INVALID_FUNCTION);
-        return nullptr;
+        return CFileResult{FileFailure::Special, kSpecialFileReason};
     }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(handle.Get(), &info)) {
-        return nullptr;
+        return LastFailure();
     }
     if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        SetLastError(ERROR_DIRECTORY);
-        return nullptr;
+        return CFileResult{FileFailure::WrongType, kFolderReason};
     }
     const std::int64_t size =
         static_cast<std::int64_t>(std::uint64_t{info.nFileSizeHigh} << 32 | info.nFileSizeLow);

@@ -31,7 +31,7 @@ public:
     CHandleWriter(HANDLE handle, WriteMode mode) : CTextModeWriter(mode), m_handle(handle) {}
 
 protected:
-    bool Put(const char* bytes, std::size_t size) override;
+    CFileResult Put(const char* bytes, std::size_t size) override;
 
 private:
     HANDLE m_handle;
@@ -45,16 +45,16 @@ public:
     bool Write(const void* data, std::size_t size) override {
         return m_handle.IsOpen() && m_writer.Write(data, size);
     }
-    bool Close() override;
+    CFileResult Close() override;
 
 private:
     CHandle m_handle;
     CHandleWriter m_writer;
-    bool m_closed = true;
+    CFileResult m_closed;  // the failure of the close, if any
 };
 
-// Opens path for reading when it is a regular file on a disk; null otherwise (a folder, a
-// device such as CON or NUL, a pipe), with the reason in GetLastError.
-std::unique_ptr<CReadFile> OpenReadHandle(const std::wstring& path);
+// Opens path for reading when it is a regular file on a disk; fails otherwise: a folder
+// (WrongType), a device such as CON or NUL or a pipe (Special), or the system's refusal.
+COpened<CReadFile> OpenReadHandle(const std::wstring& path);
 
 }  // namespace ostrake

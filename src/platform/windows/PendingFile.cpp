@@ -11,23 +11,31 @@ namespace ostrake {
 
 namespace {
 
-// What stands at a target: nothing, a file that may be replaced, or something that is not.
+// What stands at a target: nothing, a file that may be replaced, or something that is not
+// (why, in refusal).
 enum class TargetKind { None, File, Refused, Unknown };
+struct CTarget {
+    TargetKind kind;
+    CFileResult refusal;
+};
 
-TargetKind LookAtTarget(const std::wstring& target) {
+CTarget LookAtTarget(const std::wstring& target) {
     WIN32_FILE_ATTRIBUTE_DATA data{};
     if (!GetFileAttributesExW(target.c_str(), GetFileExInfoStandard, &data)) {
         const DWORD error = GetLastError();
-        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? TargetKind::None
-                                                                              : TargetKind::Unknown;
+        if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) {
+            return {TargetKind::None, {}};
+        }
+        return {TargetKind::Unknown, Win32Failure(error)};
     }
     // A link (symbolic link or junction) is never written through, nor a folder replaced.
-    if (data.dwFileAttributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DIRECTORY)) {
-        SetLastError(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY ? ERROR_DIRECTORY
-                                                                      : ERROR_CANT_ACCESS_FILE);
-        return TargetKind::Refused;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        return {TargetKind::Refused, {FileFailure::WrongType, kFolderReason}};
     }
-    return TargetKind::File;
+    if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+        return {TargetKind::Refused, {FileFailure::Other, kSymbolicLinkReason}};
+    }
+    return {TargetKind::File, {}};
 }
 
 // A device (NUL, CON, a serial port) cannot be replaced: it takes the bytes as they come.
@@ -36,7 +44,12 @@ public:
     CDevicePendingFile(HANDLE handle, WriteMode mode) : m_handle(handle), m_writer(handle, mode) {}
 
     bool Write(const void* data, std::size_t size) override { return m_writer.Write(data, size); }
-    bool Commit() override { return m_writer.Flush() && m_handle.Reset(); }
+    CFileResult Commit() override {
+        if (!m_writer.Flush()) {
+            return m_writer.Result();
+        }
+        return m_handle.Reset() ? CFileResult{} : LastFailure();
+    }
 
 private:
     CHandle m_handle;
@@ -67,40 +80,47 @@ public:
 
     bool Write(const void* data, std::size_t size) override { return m_writer.Write(data, size); }
 
-    bool Commit() override {
-        if (!m_writer.Flush() || !m_handle.Reset()) {
-            return false;
+    CFileResult Commit() override {
+        if (!m_writer.Flush()) {
+            return m_writer.Result();
         }
-        switch (LookAtTarget(m_target)) {
-            case TargetKind::None:
-                // MOVEFILE_REPLACE_EXISTING is left out: a target that appeared meanwhile is
-                // looked at as any other.
-                if (MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH)) {
-                    m_committed = true;
-                    return true;
-                }
-                if (GetLastError() != ERROR_ALREADY_EXISTS && GetLastError() != ERROR_FILE_EXISTS) {
-                    return false;
-                }
-                if (LookAtTarget(m_target) != TargetKind::File) {
-                    return false;
-                }
-                return Replace();
-            case TargetKind::File:
-                return Replace();
-            case TargetKind::Refused:
-            case TargetKind::Unknown:
-                return false;
+        // The bytes reach the disk before the file takes the target's name, so that a crash of
+        // the system leaves the old file or the whole new one, never an empty one.
+        if (!FlushFileBuffers(m_handle.Get()) || !m_handle.Reset()) {
+            return LastFailure();
         }
-        return false;
+        CTarget target = LookAtTarget(m_target);
+        if (target.kind == TargetKind::None) {
+            // MOVEFILE_REPLACE_EXISTING is left out: a target that appeared meanwhile is looked
+            // at as any other.
+            if (MoveFileExW(m_temporary.c_str(), m_target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+                m_committed = true;
+                return {};
+            }
+            const DWORD error = GetLastError();
+            if (error != ERROR_ALREADY_EXISTS && error != ERROR_FILE_EXISTS) {
+                return Win32Failure(error);
+            }
+            target = LookAtTarget(m_target);
+            if (target.kind == TargetKind::None) {
+                return Win32Failure(error);
+            }
+        }
+        if (target.kind != TargetKind::File) {
+            return target.refusal;
+        }
+        return Replace();
     }
 
 private:
     // The target takes the new content and keeps its own attributes.
-    bool Replace() {
-        m_committed = ReplaceFileW(m_target.c_str(), m_temporary.c_str(), nullptr,
-                                   REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr) != 0;
-        return m_committed;
+    CFileResult Replace() {
+        if (!ReplaceFileW(m_target.c_str(), m_temporary.c_str(), nullptr,
+                          REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+            return LastFailure();
+        }
+        m_committed = true;
+        return {};
     }
 
     CHandle m_handle;
@@ -112,20 +132,19 @@ private:
 
 }  // namespace
 
-std::unique_ptr<CPendingFile> OpenWindowsPending(const std::string& path, WriteMode mode) {
+COpened<CPendingFile> OpenWindowsPending(const std::string& path, WriteMode mode) {
     std::string folder;
     std::string name;
     SplitPath(path, folder, name);
     if (path.empty() || name.empty()) {
-        SetLastError(ERROR_INVALID_NAME);
-        return nullptr;
+        return Win32Failure(ERROR_INVALID_NAME);
     }
     const std::wstring target = AbsoluteWin32Path(path);
-    const TargetKind kind = LookAtTarget(target);
-    if (kind == TargetKind::Refused) {
-        return nullptr;
+    const CTarget looked = LookAtTarget(target);
+    if (looked.kind == TargetKind::Refused) {
+        return looked.refusal;
     }
-    CHandle device(kind == TargetKind::None ? INVALID_HANDLE_VALUE : OpenDevice(target));
+    CHandle device(looked.kind == TargetKind::None ? INVALID_HANDLE_VALUE : OpenDevice(target));
     if (device.IsOpen()) {
         return std::make_unique<CDevicePendingFile>(device.Release(), mode);
     }
@@ -137,11 +156,12 @@ std::unique_ptr<CPendingFile> OpenWindowsPending(const std::string& path, WriteM
         if (handle.IsOpen()) {
             return std::make_unique<CWindowsPendingFile>(handle.Release(), target, temporary, mode);
         }
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS) {
-            return nullptr;
+        const DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+            return Win32Failure(error);
         }
     }
-    return nullptr;
+    return Win32Failure(ERROR_FILE_EXISTS);
 }
 
 }  // namespace ostrake

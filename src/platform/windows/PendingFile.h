@@ -10,7 +10,7 @@
 
 namespace ostrake {
 
-// Null when it cannot be begun (GetLastError tells why).
-std::unique_ptr<CPendingFile> OpenWindowsPending(const std::string& path, WriteMode mode);
+// Fails, with the reason, when it cannot be begun.
+COpened<CPendingFile> OpenWindowsPending(const std::string& path, WriteMode mode);
 
 }  // namespace ostrake

@@ -93,4 +93,24 @@ std::string ErrorText(DWORD error) {
     return text;
 }
 
+CFileResult Win32Failure(DWORD error) {
+    switch (error) {
+        case ERROR_SUCCESS:
+            return {FileFailure::Other, "Unknown error"};
+        case ERROR_FILE_NOT_FOUND:
+        case ERROR_PATH_NOT_FOUND:
+        case ERROR_INVALID_NAME:
+        case ERROR_BAD_NETPATH:
+        case ERROR_BAD_NET_NAME:
+            return {FileFailure::Missing, ErrorText(error)};
+        case ERROR_DIRECTORY:
+            return {FileFailure::WrongType, ErrorText(error)};
+        case ERROR_ACCESS_DENIED:
+        case ERROR_WRITE_PROTECT:
+            return {FileFailure::Denied, ErrorText(error)};
+        default:
+            return {FileFailure::Other, ErrorText(error)};
+    }
+}
+
 }  // namespace ostrake

@@ -15,6 +15,8 @@
 
 #include <string>
 
+#include "platform/FileSystem.h"
+
 namespace ostrake {
 
 // UTF-8 (as paths are held inside) to UTF-16 and back.
@@ -32,8 +34,15 @@ std::wstring Win32Path(const std::string& path);
 // ReplaceFileW, which Wine mishandles with relative paths.
 std::wstring AbsoluteWin32Path(const std::string& path);
 
-// The system's text for an error code (GetLastError), without its trailing line end.
+// The system's text for an error code (GetLastError), without its trailing full stop and line
+// end.
 std::string ErrorText(DWORD error);
+
+// The failure of a call that failed with error (GetLastError), with the system's text for it.
+CFileResult Win32Failure(DWORD error);
+inline CFileResult LastFailure() {
+    return Win32Failure(GetLastError());
+}
 
 // A handle closed on destruction.
 class CHandle {

@@ -23,34 +23,35 @@ HANDLE OpenForInformation(const std::string& path) {
 
 class CWindowsFileSystem : public CFileSystem {
 public:
-    std::unique_ptr<CReadFile> OpenRead(const std::string& path) override {
+    COpened<CReadFile> OpenRead(const std::string& path) override {
         if (path.empty()) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
-            return nullptr;
+            return Win32Failure(ERROR_PATH_NOT_FOUND);
         }
         return OpenReadHandle(Win32Path(path));
     }
 
-    std::unique_ptr<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
+    COpened<CWriteFile> OpenWrite(const std::string& path, WriteMode mode) override {
         if (path.empty()) {
-            SetLastError(ERROR_PATH_NOT_FOUND);
-            return nullptr;
+            return Win32Failure(ERROR_PATH_NOT_FOUND);
         }
         CHandle handle(CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!handle.IsOpen()) {
-            return nullptr;
+            return LastFailure();
         }
         return std::make_unique<CHandleWriteFile>(handle.Release(), mode);
     }
 
-    std::unique_ptr<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
-                                              PendingTarget) override {
+    COpened<CPendingFile> OpenPending(const std::string& path, WriteMode mode,
+                                      PendingTarget) override {
         return OpenWindowsPending(path, mode);
     }
 
-    bool CreateFolder(const std::string& path) override {
-        return !path.empty() && CreateDirectoryW(Win32Path(path).c_str(), nullptr) != 0;
+    CFileResult CreateFolder(const std::string& path) override {
+        if (path.empty()) {
+            return Win32Failure(ERROR_PATH_NOT_FOUND);
+        }
+        return CreateDirectoryW(Win32Path(path).c_str(), nullptr) ? CFileResult{} : LastFailure();
     }
 
     bool IsFolder(const std::string& path) override {
@@ -59,16 +60,21 @@ public:
                (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     }
 
-    bool DeleteFile(const std::string& path) override {
-        return !path.empty() && DeleteFileW(Win32Path(path).c_str()) != 0;
+    CFileResult DeleteFile(const std::string& path) override {
+        if (path.empty()) {
+            return Win32Failure(ERROR_PATH_NOT_FOUND);
+        }
+        return DeleteFileW(Win32Path(path).c_str()) ? CFileResult{} : LastFailure();
     }
 
-    bool RenameFile(const std::string& from, const std::string& to) override {
+    CFileResult RenameFile(const std::string& from, const std::string& to) override {
         return MoveFileExW(Win32Path(from).c_str(), Win32Path(to).c_str(),
-                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+                           MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)
+                   ? CFileResult{}
+                   : LastFailure();
     }
 
-    bool ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
+    CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         return ListWindowsFolder(path, entries);
     }
 
@@ -88,26 +94,6 @@ public:
     bool IsSpecial(const std::string& path) override {
         const CHandle handle(OpenForInformation(path));
         return handle.IsOpen() && GetFileType(handle.Get()) != FILE_TYPE_DISK;
-    }
-
-    std::string UnreadableReason(const std::string& path) override {
-        const DWORD attributes = Attributes(path);
-        if (path.empty() || attributes == INVALID_FILE_ATTRIBUTES) {
-            const DWORD error = GetLastError();
-            return path.empty() || error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
-                           error == ERROR_INVALID_NAME || error == ERROR_BAD_NETPATH
-                       ? ""
-                       : ErrorText(error);
-        }
-        if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-            std::vector<CFolderEntry> entries;
-            return ListWindowsFolder(path, entries) ? "" : ErrorText(GetLastError());
-        }
-        if (IsSpecial(path)) {
-            return "";
-        }
-        const std::unique_ptr<CReadFile> file = OpenReadHandle(Win32Path(path));
-        return file ? "" : ErrorText(GetLastError());
     }
 };
 
