@@ -183,7 +183,8 @@ TEST(CommandsTest, CaptureOpensEveryLevelBeforeWritingAnything) {
         folder.Path());
     EXPECT_EQ(run.status, kExitFailed);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Cannot open file " + folder / "b.phd" + ": No such file or directory\n");
+    EXPECT_EQ(run.err,
+              "Cannot open file " + folder / "b.phd" + ": " + test::NoSuchFileReason() + "\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder / "cap"));
 }
 
@@ -231,8 +232,8 @@ TEST(CommandsTest, OperationFailureOnItsOwnIsExitStatusOne) {
         RunCommand({"join", folder / "none1.txt", folder / "none2.txt"}, folder.Path());
     EXPECT_EQ(run.status, kExitFailed);
     EXPECT_EQ(run.out, "");
-    EXPECT_EQ(run.err, "Cannot open file (File 1): " + folder / "none1.txt" +
-                           ": No such file or directory\n");
+    EXPECT_EQ(run.err, "Cannot open file (File 1): " + folder / "none1.txt" + ": " +
+                           test::NoSuchFileReason() + "\n");
     EXPECT_TRUE(std::filesystem::is_empty(folder.Path()));
 }
 

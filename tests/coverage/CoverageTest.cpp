@@ -1,7 +1,9 @@
 #include "coverage/Coverage.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -261,14 +263,19 @@ TEST(CoverageTest, LinkToWhatCannotBeReadSaysWhy) {
     const std::string levelPath = WriteLevel(level, dir, "LEVEL1.PHD");
     const std::string a = Key(level, 0);
     CPackBuilder pack(dir / "pack");
-    ASSERT_EQ(mkfifo((pack / "fifo").c_str(), 0600), 0);
+#ifdef _WIN32
+    const char* const special = "NUL";  // the device, in every folder
+#else
+    const char* const special = "fifo";
+    ASSERT_EQ(mkfifo((pack / special).c_str(), 0600), 0);
+#endif
     std::filesystem::create_directory(pack / "folder");
-    static const struct {
+    const struct {
         const char* rect;
         const char* target;
         const char* why;  // follows the target
     } cases[] = {
-        {"(0--32)(0--16)", "fifo", " is not a regular file"},
+        {"(0--32)(0--16)", special, " is not a regular file"},
         {"(32--64)(0--16)", "folder", " is not a regular file"},
         {"(64--96)(0--16)", "gone", " does not exist"},
     };

@@ -95,14 +95,14 @@ TEST(JoinOperationTest, RejectedInputStopsBeforeThePrompt) {
         const char* file1;  // null: no such file
         const char* file2;
         const char* message;  // followed by the path of the file it names
-        const char* named;    // and what follows it
+        std::string named;    // and what follows it
     } cases[] = {
         {"File 1 missing, File 2 not examined", nullptr, nullptr,
-         "Cannot open file (File 1): ", "1.txt: No such file or directory"},
+         "Cannot open file (File 1): ", "1.txt: " + test::NoSuchFileReason()},
         {"File 1 not an equivalence file, File 2 not examined", "equiv\n", nullptr,
          "Not an equivalence file (File 1): ", "1.txt"},
         {"File 2 missing", "ORVELT TEXTURE EQUIV\n", nullptr,
-         "Cannot open file (File 2): ", "2.txt: No such file or directory"},
+         "Cannot open file (File 2): ", "2.txt: " + test::NoSuchFileReason()},
         {"File 2 empty", "ORVELT TEXTURE EQUIV\n", "",
          "Not an equivalence file (File 2): ", "2.txt"},
     };
@@ -129,12 +129,12 @@ TEST(JoinOperationTest, CancelledOrUnwritableOutputFails) {
         const char* output;  // relative to the test folder; "" cancels
         OperationStatus status;
         const char* message;  // followed by the output path when there is one
-        const char* reason;   // followed by ": " and this when not empty
+        std::string reason;   // followed by ": " and this when not empty
     } cases[] = {
         {"prompt cancelled", "", OperationStatus::Cancelled,
          "File generation failed: no output file chosen", ""},
         {"folder of the output missing", "missing/out.txt", OperationStatus::Failed,
-         "File generation failed: could not write ", "No such file or directory"},
+         "File generation failed: could not write ", test::NoSuchFolderReason()},
     };
     for (const auto& c : cases) {
         test::CTempDir dir;
@@ -142,7 +142,7 @@ TEST(JoinOperationTest, CancelledOrUnwritableOutputFails) {
         test::CRecordingUi ui(*c.output == '\0' ? std::string() : dir / c.output);
         EXPECT_EQ(RunJoin(dir / "1.txt", dir / "1.txt", ui), c.status) << c.name;
         EXPECT_EQ(ui.m_prompts, std::vector<std::string>{"newequiv.txt"}) << c.name;
-        const std::string reason = *c.reason == '\0' ? "" : std::string(": ") + c.reason;
+        const std::string reason = c.reason.empty() ? "" : ": " + c.reason;
         EXPECT_EQ(ui.m_messages, std::vector<std::string>{c.message + ui.m_outputPath + reason})
             << c.name;
         EXPECT_EQ(ui.m_kinds, std::vector<MessageKind>{MessageKind::Failure}) << c.name;

@@ -1,7 +1,9 @@
 #include "level/CaptureOperation.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -250,7 +252,7 @@ TEST(CaptureOperationTest, MissingInputFailsNamingItAndWritesNothing) {
         const char* name;
         std::vector<std::string> levels;  // below the temporary folder
         const char* folder;
-        const char* message;  // the temporary folder's path follows each "@"
+        std::string message;  // the temporary folder's path follows each "@"
     } cases[] = {
         {"missing capture folder",
          {"LEVEL1.PHD"},
@@ -259,12 +261,12 @@ TEST(CaptureOperationTest, MissingInputFailsNamingItAndWritesNothing) {
         {"missing level",
          {"NONE.PHD"},
          "",
-         "Cannot open file @/NONE.PHD: No such file or directory"},
+         "Cannot open file @/NONE.PHD: " + test::NoSuchFileReason()},
         {"no level", {}, "", "No level file to capture"},
         {"missing second level",
          {"LEVEL1.PHD", "NONE.PHD"},
          "",
-         "Cannot open file @/NONE.PHD: No such file or directory"},
+         "Cannot open file @/NONE.PHD: " + test::NoSuchFileReason()},
     };
     for (const auto& c : cases) {
         CTempDir dir;
@@ -277,8 +279,8 @@ TEST(CaptureOperationTest, MissingInputFailsNamingItAndWritesNothing) {
             levels.push_back(dir / level);
         }
         std::string message;
-        for (const char* p = c.message; *p != 0; ++p) {
-            message += *p == '@' ? dir.Path() : std::string(1, *p);
+        for (const char p : c.message) {
+            message += p == '@' ? dir.Path() : std::string(1, p);
         }
         CRecordingUi ui;
         const std::string folder = *c.folder != 0 ? dir / c.folder : dir.Path();
@@ -297,6 +299,7 @@ TEST(CaptureOperationTest, LevelThatCannotBeReadIsRefusedNamingItAndWhy) {
         const char* message;  // the level's path follows
         const char* reason;   // follows ": " after the path; none when empty
     } cases[] = {
+#ifndef _WIN32
         {"FIFO", [](const std::string& level, const std::string&) { mkfifo(level.c_str(), 0600); },
          "Level file is not a regular file: ", ""},
         {"link to a FIFO",
@@ -310,16 +313,19 @@ TEST(CaptureOperationTest, LevelThatCannotBeReadIsRefusedNamingItAndWhy) {
              std::filesystem::create_symlink("/dev/null", level);
          },
          "Level file is not a regular file: ", ""},
+#endif
         {"folder",
          [](const std::string& level, const std::string&) {
              std::filesystem::create_directory(level);
          },
          "Cannot open file ", "Is a directory"},
+#ifndef _WIN32  // (no links under Wine)
         {"link to nothing",
          [](const std::string& level, const std::string& folder) {
              std::filesystem::create_symlink(folder + "/gone", level);
          },
          "Cannot open file ", "No such file or directory"},
+#endif
     };
     for (const auto& c : cases) {
         CTempDir dir;

@@ -117,8 +117,8 @@ TEST(FileSystemTest, OpenFolderListsManyEntriesAndReadsFilesByNameAfterAMove) {
 TEST(FileSystemTest, CreatesOneFolderLevelOnly) {
     test::CTempDir dir;
     EXPECT_TRUE(GetFileSystem().CreateFolder(dir / "one"));
-    EXPECT_EQ(GetFileSystem().CreateFolder(dir / "one").reason, "File exists");
-    EXPECT_EQ(GetFileSystem().CreateFolder(dir / "two/three").reason, "No such file or directory");
+    EXPECT_EQ(GetFileSystem().CreateFolder(dir / "one").reason, test::AlreadyExistsReason());
+    EXPECT_EQ(GetFileSystem().CreateFolder(dir / "two/three").reason, test::NoSuchFolderReason());
     EXPECT_TRUE(GetFileSystem().IsFolder(dir / "one"));
     EXPECT_FALSE(GetFileSystem().IsFolder(dir / "two"));
 }
@@ -166,9 +166,9 @@ TEST(FileSystemTest, TextModeWritesCrLfAndBinaryModeWritesBytes) {
 TEST(FileSystemTest, WriteFailsForMissingFolderEmptyPathAndFolders) {
     test::CTempDir dir;
     EXPECT_EQ(GetFileSystem().OpenWrite(dir / "missing/f", WriteMode::Binary).result.reason,
-              "No such file or directory");
+              test::NoSuchFolderReason());
     EXPECT_EQ(GetFileSystem().OpenWrite("", WriteMode::Binary).result.reason,
-              "No such file or directory");
+              test::NoSuchFolderReason());
     EXPECT_EQ(GetFileSystem().OpenWrite(dir.Path(), WriteMode::Binary).result.reason,
               "Is a directory");
 }

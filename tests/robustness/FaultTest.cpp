@@ -424,6 +424,8 @@ TEST(FaultTest, OutputThatCannotBeWrittenIsNamedWithTheReason) {
         bool atOpen;           // else when the bytes are written
         bool coverageRefuses;  // coverage refuses such an output by its own rule, before writing
     } failures[] = {
+    // The real file system's cases, in POSIX's words (strerror).
+#ifndef _WIN32
         {"folder missing", [](const std::string& f) { return f + "/missing/out.txt"; }, Disk::Real,
          "No such file or directory", true, false},
         {"a folder",
@@ -454,6 +456,7 @@ TEST(FaultTest, OutputThatCannotBeWrittenIsNamedWithTheReason) {
              return f + "/ro/out.txt";
          },
          Disk::Real, "Permission denied", true, false},
+#endif
         {"read-only file system", [](const std::string& f) { return f + "/out.txt"; },
          Disk::ReadOnly, test::kTestFailure, true, false},
         {"full disk", [](const std::string& f) { return f + "/out.txt"; }, Disk::Full,

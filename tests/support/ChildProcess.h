@@ -42,7 +42,13 @@ CProgramRun RunProgram(const std::string& program, const std::vector<std::string
 // Runs body where file permissions apply: in this process, or, when it runs as root (whom
 // permissions do not stop), in a child process that has given root up for the user and group
 // "nobody" (65534). A failure in the child fails the test. body makes its own files, so that
-// the user it runs as owns them.
+// the user it runs as owns them. (Windows has no root to give up: body runs in this process.)
+#ifdef _WIN32
+inline void RunWithoutRoot(const std::function<void()>& body) {
+    body();
+}
+#else
 void RunWithoutRoot(const std::function<void()>& body);
+#endif
 
 }  // namespace ostrake::test

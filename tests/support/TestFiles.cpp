@@ -8,6 +8,13 @@
 #include <iterator>
 #include <random>
 
+#ifdef _WIN32
+#include "platform/windows/Win32.h"
+#else
+#include <cerrno>
+#include <cstring>
+#endif
+
 namespace fs = std::filesystem;
 
 namespace ostrake::test {
@@ -65,6 +72,28 @@ bool MakeLink(const std::string& target, const std::string& link) {
     fs::create_symlink(fs::u8path(target), fs::u8path(link), error);
     return !error && fs::is_symlink(fs::u8path(link), error);
 }
+
+#ifdef _WIN32
+std::string NoSuchFileReason() {
+    return ErrorText(ERROR_FILE_NOT_FOUND);
+}
+std::string NoSuchFolderReason() {
+    return ErrorText(ERROR_PATH_NOT_FOUND);
+}
+std::string AlreadyExistsReason() {
+    return ErrorText(ERROR_ALREADY_EXISTS);
+}
+#else
+std::string NoSuchFileReason() {
+    return std::strerror(ENOENT);
+}
+std::string NoSuchFolderReason() {
+    return std::strerror(ENOENT);
+}
+std::string AlreadyExistsReason() {
+    return std::strerror(EEXIST);
+}
+#endif
 
 std::vector<std::string> ListFilesRecursive(const std::string& root) {
     std::vector<std::string> files;

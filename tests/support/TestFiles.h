@@ -32,6 +32,12 @@ bool FileExists(const std::string& path);
 // user cannot make one (Windows without the privilege, Wine): the test then skips what needs it.
 bool MakeLink(const std::string& target, const std::string& link);
 
+// The system's words for a missing file, a path through a missing folder, and a folder that
+// exists already: strerror's on POSIX, FormatMessage's on Windows.
+std::string NoSuchFileReason();
+std::string NoSuchFolderReason();
+std::string AlreadyExistsReason();
+
 // Paths of every file below root, relative to it, sorted.
 std::vector<std::string> ListFilesRecursive(const std::string& root);
 

@@ -21,6 +21,17 @@ HANDLE OpenForInformation(const std::string& path) {
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
+// The failure of a call on path that just failed: Windows says "Access denied" where the path is
+// a folder, which is told as such here, as on Linux.
+CFileResult FailureAt(const std::string& path) {
+    const CFileResult failure = LastFailure();
+    const DWORD attributes = Attributes(path);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+        return {FileFailure::WrongType, kFolderReason};
+    }
+    return failure;
+}
+
 class CWindowsFileSystem : public CFileSystem {
 public:
     COpened<CReadFile> OpenRead(const std::string& path) override {
@@ -37,7 +48,7 @@ public:
         CHandle handle(CreateFileW(Win32Path(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         if (!handle.IsOpen()) {
-            return LastFailure();
+            return FailureAt(path);
         }
         return std::make_unique<CHandleWriteFile>(handle.Release(), mode);
     }
@@ -64,7 +75,7 @@ public:
         if (path.empty()) {
             return Win32Failure(ERROR_PATH_NOT_FOUND);
         }
-        return DeleteFileW(Win32Path(path).c_str()) ? CFileResult{} : LastFailure();
+        return DeleteFileW(Win32Path(path).c_str()) ? CFileResult{} : FailureAt(path);
     }
 
     CFileResult RenameFile(const std::string& from, const std::string& to) override {
