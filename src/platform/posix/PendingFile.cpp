@@ -79,7 +79,9 @@ public:
                 result = Close();
                 break;
             case Kind::Named:
-                result = Sync();
+                if (m_existed || access(m_path.c_str(), F_OK) == 0) {
+                    result = Sync();
+                }
                 if (result) {
                     result = Close();
                 }
@@ -88,10 +90,7 @@ public:
                 }
                 break;
             case Kind::Unnamed:
-                result = Sync();
-                if (result) {
-                    result = CommitUnnamed();
-                }
+                result = CommitUnnamed();
                 if (result) {
                     result = Close();
                 }
@@ -104,8 +103,10 @@ public:
 private:
     CFileResult Close() { return m_fd.Reset() ? CFileResult{} : SystemFailure(errno); }
 
-    // The bytes reach the disk before the file takes the target's name, so that a crash of the
-    // system leaves the old file or the whole new one, never an empty one.
+    // The bytes reach the disk before the file takes the name of one it replaces, so that a
+    // crash of the system leaves the old file or the whole new one, never an empty one. A file
+    // of a new name replaces nothing and is not waited for: syncing every region bitmap of a
+    // capture would make it many times slower.
     CFileResult Sync() {
         // A file system that cannot sync (EINVAL) has nothing more to give.
         return fsync(m_fd.Get()) == 0 || errno == EINVAL ? CFileResult{} : SystemFailure(errno);
@@ -134,6 +135,9 @@ private:
                 return RefusedTarget(target);  // a link, folder, device or FIFO is left as it is
             }
             KeepModeAndOwner(m_fd.Get(), target);
+        }
+        if (const CFileResult synced = Sync(); !synced) {
+            return synced;
         }
         std::string folder;
         std::string name;

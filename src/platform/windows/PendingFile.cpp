@@ -38,6 +38,13 @@ CTarget LookAtTarget(const std::wstring& target) {
     return {TargetKind::File, {}};
 }
 
+// Flushes the file at path to the disk through a handle of its own.
+CFileResult FlushByName(const std::wstring& path) {
+    const CHandle handle(CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+    return handle.IsOpen() && FlushFileBuffers(handle.Get()) ? CFileResult{} : LastFailure();
+}
+
 // A device (NUL, CON, a serial port) cannot be replaced: it takes the bytes as they come.
 class CDevicePendingFile : public CPendingFile {
 public:
@@ -84,12 +91,14 @@ public:
         if (!m_writer.Flush()) {
             return m_writer.Result();
         }
-        // The bytes reach the disk before the file takes the target's name, so that a crash of
-        // the system leaves the old file or the whole new one, never an empty one.
-        if (!FlushFileBuffers(m_handle.Get()) || !m_handle.Reset()) {
+        // The bytes reach the disk before the file takes the name of one it replaces, so that a
+        // crash of the system leaves the old file or the whole new one, never an empty one. A
+        // file of a new name replaces nothing and is not waited for.
+        CTarget target = LookAtTarget(m_target);
+        if ((target.kind != TargetKind::None && !FlushFileBuffers(m_handle.Get())) ||
+            !m_handle.Reset()) {
             return LastFailure();
         }
-        CTarget target = LookAtTarget(m_target);
         if (target.kind == TargetKind::None) {
             // MOVEFILE_REPLACE_EXISTING is left out: a target that appeared meanwhile is looked
             // at as any other.
@@ -104,6 +113,9 @@ public:
             target = LookAtTarget(m_target);
             if (target.kind == TargetKind::None) {
                 return Win32Failure(error);
+            }
+            if (const CFileResult flushed = FlushByName(m_temporary); !flushed) {
+                return flushed;
             }
         }
         if (target.kind != TargetKind::File) {
