@@ -451,7 +451,8 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const Md5Digest& digest) const
 
 std::vector<std::string> CMappingFile::GetPageKeys() const {
     // Three sorted runs merged: the key folders (the listing is sorted), the mapping keys, and
-    // the page parts of the equivalence entries, which come sorted, those of one page together.
+    // the page parts of the equivalence entries, which usually come sorted, those of one page
+    // together (a hand-edited file need not: they are sorted here, cheaply when they are).
     std::vector<std::string_view> folders;
     for (const CFolderEntry& entry : ListFolderCached(m_folder)) {
         if (entry.isDirectory && IsPageKey(entry.name)) {
@@ -469,6 +470,10 @@ std::vector<std::string> CMappingFile::GetPageKeys() const {
         if (!page.empty() && (pages.empty() || page != pages.back())) {
             pages.push_back(page);
         }
+    }
+    if (!std::is_sorted(pages.begin(), pages.end())) {
+        std::sort(pages.begin(), pages.end());
+        pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
     }
     std::vector<std::string_view> merged;
     merged.reserve(folders.size() + mapped.size());

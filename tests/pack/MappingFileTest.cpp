@@ -494,6 +494,13 @@ TEST(MappingFileTest, PageKeysComeFromKeyFoldersMappingsAndEquivalencePages) {
          },
          true,
          {kA + "_old", kB, kC, "noslash", "zz"}},
+        {"page parts that sort otherwise than their entries",  // '-' sorts before '\\'
+         [](CPackBuilder& p) {
+             p.AddEquiv("equiv.txt", {{Entry("p", "(0--8)(0--8)"), Entry("p-2", "(0--8)(0--8)"),
+                                       Entry("p", "(8--16)(0--8)")}});
+         },
+         true,
+         {"p", "p-2"}},
     };
     for (const auto& c : cases) {
         test::CTempDir dir;
