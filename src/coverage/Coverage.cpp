@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 
 #include "box/BoxIndex.h"
@@ -31,8 +32,15 @@ constexpr std::size_t kProgressStep = 64;
 // The pack model, remembering every link it follows so that links to nothing can be told.
 class CCoverageMapping : public CMappingFile {
 public:
+    // known: texture file -> the image it stood for in an earlier run, for files that have not
+    // changed since; they are not opened again to tell a link from an image.
+    explicit CCoverageMapping(const std::unordered_map<std::string, std::string>& known)
+        : m_known(known) {}
+
     std::string ResolveLink(CTexFile file, const std::string& root) const override {
-        std::string target = CMappingFile::ResolveLink(file, root);
+        const auto known = m_known.find(file.path);
+        std::string target =
+            known != m_known.end() ? known->second : CMappingFile::ResolveLink(file, root);
         if (target != file.path) {
             m_links.emplace(file.path, target);
         }
@@ -48,6 +56,7 @@ public:
     }
 
 private:
+    const std::unordered_map<std::string, std::string>& m_known;
     mutable std::map<std::string, std::string> m_links;
 };
 
@@ -272,6 +281,16 @@ public:
     CEarlierRun(const CCoverageResult& result, const std::set<std::string>& changedFolders)
         : m_changedFolders(&changedFolders) {
         m_images = result.images;
+        // The pack folder's mapping files give the roots links are resolved against: when it
+        // changed, every texture file is looked at again.
+        if (changedFolders.count(result.packFolder) == 0) {
+            for (const std::string& path : result.packFiles) {
+                if (changedFolders.count(ParentFolder(path)) == 0) {
+                    const auto link = result.links.find(path);
+                    m_textures.emplace(path, link != result.links.end() ? link->second : path);
+                }
+            }
+        }
         for (const CCoveragePage& page : result.pages) {
             for (const CPackRect& packRect : page.supplied) {
                 if (packRect.Compared()) {
@@ -300,8 +319,12 @@ public:
         return true;
     }
 
+    // Texture file -> the image it stood for, of the files that have not changed since.
+    const std::unordered_map<std::string, std::string>& Textures() const { return m_textures; }
+
 private:
     const std::set<std::string>* m_changedFolders = nullptr;
+    std::unordered_map<std::string, std::string> m_textures;
     std::map<std::string, CImageFacts> m_images;
     std::map<std::pair<std::string, std::string>, double> m_likeness;
 };
@@ -482,7 +505,7 @@ void MarkFaultyRects(CCoverageResult& result,
 OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
                              const std::vector<CLevelUse>& levelUses, const CEarlierRun& earlier,
                              CUserInteraction& ui, CCoverageResult& result) {
-    CCoverageMapping mapping;
+    CCoverageMapping mapping(earlier.Textures());
     std::vector<std::vector<CTexEntry>> pageEntries;  // of each page of result.pages
     // image path -> every rectangle it supplies on a used page
     std::map<std::string, std::vector<CImageUse>> imageUses;
@@ -546,6 +569,7 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
     }
     std::sort(result.problems.begin(), result.problems.end());
     MarkFaultyRects(result, pageEntries, mapping.Links());
+    result.links = mapping.Links();
 
     for (const CLevelUse& use : levelUses) {
         CCoverageLevel level;

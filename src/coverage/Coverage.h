@@ -136,6 +136,7 @@ struct CCoverageResult {
     std::vector<CCoverageProblem> problems;   // sorted
     CCoverageCounts total;               // over the pages: a rectangle of two levels counts once
     std::vector<std::string> packFiles;  // the texture and link files found for the pages
+    std::map<std::string, std::string> links;   // every link file followed -> its image
     std::map<std::string, CImageFacts> images;  // every image looked at, by path
 
     // The problems that are something to fix (IsFault).

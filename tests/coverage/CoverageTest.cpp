@@ -292,6 +292,81 @@ TEST(CoverageTest, LinkToWhatCannotBeReadSaysWhy) {
     }
 }
 
+// What a coverage found, in the terms a report shows it.
+std::string Findings(const CCoverageResult& result) {
+    std::string text = std::to_string(result.total.supplied) + " supplied, " +
+                       std::to_string(result.total.partly) + " partly, " +
+                       std::to_string(result.total.missing) + " missing\n";
+    for (const CCoverageProblem& problem : result.problems) {
+        text += std::string(ProblemKindName(problem.kind)) + ": " + problem.file + ": " +
+                problem.detail + "\n";
+    }
+    for (const auto& [link, target] : result.links) {
+        text += "link " + link + " -> " + target + "\n";
+    }
+    for (const CCoveragePage& page : result.pages) {
+        for (const CPackRect& packRect : page.supplied) {
+            text += page.EntryName(packRect.box) + " from " + packRect.path + "\n";
+        }
+    }
+    return text;
+}
+
+TEST(CoverageTest, RefreshAfterEachEditFindsWhatAWholeRunFinds) {
+    CTempDir dir;
+    CLevelBuilder level;
+    level.AddTile(1);
+    Use(level, 0, 0, 32, 0, 16);
+    Use(level, 0, 32, 64, 0, 16);
+    const std::string levelPath = WriteLevel(level, dir, "LEVEL1.PHD");
+    const std::string a = Key(level, 0);
+    CPackBuilder pack(dir / "pack");
+    pack.AddLink(a + "/(0--32)(0--16).bmp", "shared\\one.bmp");
+    pack.AddFile("shared/one.bmp", Bmp(32, 16));
+    pack.AddFile("shared/two.bmp", Bmp(32, 16));
+    pack.AddFile(a + "/(32--64)(0--16).bmp", Bmp(32, 16));
+    CRecordingUi ui;
+    CCoverageResult refreshed;
+    ASSERT_EQ(ComputeCoverage(pack.Path(), {levelPath}, ui, refreshed), OperationStatus::Succeeded);
+    // Each edit, and the folder a watcher reports changed for it.
+    const struct {
+        const char* name;
+        void (*edit)(CPackBuilder& pack, const std::string& a);
+        std::string changed;
+    } edits[] = {
+        {"a link sent elsewhere",
+         [](CPackBuilder& p, const std::string& key) {
+             p.AddLink(key + "/(0--32)(0--16).bmp", "shared\\two.bmp");
+         },
+         pack / a},
+        {"the link's target removed",
+         [](CPackBuilder& p, const std::string&) {
+             std::filesystem::remove(std::filesystem::u8path(p / "shared/two.bmp"));
+         },
+         pack / "shared"},
+        {"an image made a link",
+         [](CPackBuilder& p, const std::string& key) {
+             p.AddLink(key + "/(32--64)(0--16).bmp", "shared\\one.bmp");
+         },
+         pack / a},
+        {"a mapping sends the page elsewhere",
+         [](CPackBuilder& p, const std::string& key) {
+             p.AddMapping("pack.map", {"ROOT: mapped\\", key + " page"});
+             p.AddFile("mapped/page/(0--32)(0--16).bmp", Bmp(32, 16));
+         },
+         pack.Path()},
+    };
+    for (const auto& e : edits) {
+        e.edit(pack, a);
+        ASSERT_EQ(RefreshCoverage(refreshed, {e.changed}, ui), OperationStatus::Succeeded)
+            << e.name;
+        CCoverageResult whole;
+        ASSERT_EQ(ComputeCoverage(pack.Path(), {levelPath}, ui, whole), OperationStatus::Succeeded)
+            << e.name;
+        EXPECT_EQ(Findings(refreshed), Findings(whole)) << e.name;
+    }
+}
+
 TEST(CoverageTest, RectangleOfTwoLevelsCountsInBothButOnceInTheTotal) {
     CTempDir dir;
     CLevelBuilder one;
