@@ -9,14 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "CaptureChecks.h"
 #include "coverage/Coverage.h"
 #include "coverage/CoverageOperation.h"
 #include "equiv/GenerateOperation.h"
 #include "level/CaptureOperation.h"
 #include "pack/CheckOperation.h"
 #include "pack/ListOperation.h"
-#include "pack/MappingFile.h"
-#include "platform/Md5.h"
 #include "support/ImageBuilder.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
@@ -187,8 +186,7 @@ TEST(HostileInputTest, ABitmapWhoseRowsRunPastItsEndIsUnreadable) {
         level.AddTile(5);
         level.AddObjectTexture(0, 0, 0, c.width - 1, 1);
         level.WriteTo(dir / "L.PHD", false);
-        const std::string key = CMappingFile::KeyFromDigest(
-            ComputeMd5(level.m_tiles[0].data(), level.m_tiles[0].size()));
+        const std::string key = test::TileKey(level, 0);
         const std::string box = "(0--" + std::to_string(c.width) + ")(0--2)";
         const std::string bytes = BitmapHolding(c.width, c.bytes);
         CPackBuilder root(dir / "Capture");
@@ -221,11 +219,6 @@ TEST(HostileInputTest, ABitmapWhoseRowsRunPastItsEndIsUnreadable) {
     }
 }
 
-std::string KeyOf(const CLevelBuilder& level) {
-    return CMappingFile::KeyFromDigest(
-        ComputeMd5(level.m_tiles[0].data(), level.m_tiles[0].size()));
-}
-
 TEST(HostileInputTest, NothingIsWrittenThroughALinkedFolder) {
     static const struct {
         const char* name;
@@ -240,7 +233,7 @@ TEST(HostileInputTest, NothingIsWrittenThroughALinkedFolder) {
         level.AddTile(5);
         level.AddObjectTexture(0, 0, 0, 15, 15);
         level.WriteTo(dir / "L.PHD", false);
-        const std::string key = KeyOf(level);
+        const std::string key = test::TileKey(level, 0);
         // The user's folder elsewhere, with files of the names the operation writes and deletes.
         CPackBuilder elsewhere(dir / "elsewhere");
         elsewhere.AddFile("Complete.bmp", "precious");
@@ -296,7 +289,7 @@ TEST(HostileInputTest, CoverageReportsAreWrittenAsOneResultOrNotAtAll) {
         level.AddTile(5);
         level.AddObjectTexture(0, 0, 0, 15, 15);
         level.WriteTo(dir / "L.PHD", false);
-        const std::string key = KeyOf(level);
+        const std::string key = test::TileKey(level, 0);
         CPackBuilder pack(dir / "pack");
         pack.AddFile(kA + "/(0--8)(0--8).bmp");
         const std::string text = dir / c.text;

@@ -12,13 +12,12 @@
 #include <windows.h>
 #endif
 
+#include "CaptureChecks.h"
 #include "coverage/Coverage.h"
 #include "coverage/CoverageOperation.h"
 #include "level/CaptureOperation.h"
 #include "pack/ListOperation.h"
-#include "pack/MappingFile.h"
 #include "platform/FileSystem.h"
-#include "platform/Md5.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
 #include "support/RecordingUi.h"
@@ -31,11 +30,6 @@ using test::CLevelBuilder;
 using test::CPackBuilder;
 using test::CRecordingUi;
 using test::CTempDir;
-
-std::string KeyOf(const CLevelBuilder& level) {
-    const std::vector<std::uint8_t>& pixels = level.m_tiles[0];
-    return CMappingFile::KeyFromDigest(ComputeMd5(pixels.data(), pixels.size()));
-}
 
 // A level of one page using (0--8)(0--8).
 std::string WriteLevel(const CTempDir& dir, CLevelBuilder& level) {
@@ -54,7 +48,7 @@ TEST(WindowsNamesTest, SpecialNamesInAPackAreNeverReadAsImages) {
         CTempDir dir;
         CLevelBuilder level;
         const std::string levelPath = WriteLevel(dir, level);
-        const std::string key = KeyOf(level);
+        const std::string key = test::TileKey(level, 0);
         CPackBuilder pack(dir / "pack");
         pack.AddLink(key + "/(0--8)(0--8).bmp", target);
 
@@ -79,7 +73,7 @@ TEST(WindowsNamesTest, AnOutputThatCannotBeReplacedIsNamedAndKept) {
     CLevelBuilder level;
     const std::string levelPath = WriteLevel(dir, level);
     CPackBuilder pack(dir / "pack");
-    pack.AddFile(KeyOf(level) + "/(0--8)(0--8).bmp");
+    pack.AddFile(test::TileKey(level, 0) + "/(0--8)(0--8).bmp");
     const std::string output = dir / "out/coverage.txt";
     test::WriteBytes(output, "earlier report");
 #ifdef _WIN32
@@ -124,7 +118,7 @@ TEST(WindowsNamesTest, PathsBeyond260CharactersWork) {
     ASSERT_EQ(RunCapture(levelPath, deep, ui), OperationStatus::Succeeded)
         << (ui.m_messages.empty() ? "" : ui.m_messages.back());
     std::vector<CFolderEntry> entries;
-    ASSERT_TRUE(fileSystem.ListFolder(deep + "/Capture/" + KeyOf(level), entries));
+    ASSERT_TRUE(fileSystem.ListFolder(deep + "/Capture/" + test::TileKey(level, 0), entries));
     std::vector<std::string> names;
     for (const CFolderEntry& entry : entries) {
         names.push_back(entry.name);

@@ -190,6 +190,28 @@ bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, std::i
     return ReadPngEnd(reader.Png(), reader.Info());
 }
 
+namespace {
+
+// Encodes rows of bytesPerPixel samples each (palette indices when colours is given, else red,
+// green, blue).
+bool EncodeSamples(std::int32_t width, std::int32_t height, std::size_t bytesPerPixel,
+                   std::vector<png_byte>& samples, png_colorp colours, std::string& bytes) {
+    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < rows.size(); ++y) {
+        rows[y] = samples.data() + y * static_cast<std::size_t>(width) * bytesPerPixel;
+    }
+    CPngWriteStructs structs;
+    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
+    if (structs.png == nullptr) {
+        return false;
+    }
+    structs.info = png_create_info_struct(structs.png);
+    return structs.info != nullptr &&
+           EncodePng(structs.png, structs.info, width, height, colours, rows.data(), &bytes);
+}
+
+}  // namespace
+
 bool EncodeIndexedPng(std::int32_t width, std::int32_t height,
                       const std::array<std::uint32_t, 256>& palette,
                       const std::vector<std::uint8_t>& indices, std::string& bytes) {
@@ -200,18 +222,7 @@ bool EncodeIndexedPng(std::int32_t width, std::int32_t height,
         colours[i].blue = static_cast<png_byte>(palette[i]);
     }
     std::vector<png_byte> samples(indices.begin(), indices.end());
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = samples.data() + y * static_cast<std::size_t>(width);
-    }
-    CPngWriteStructs structs;
-    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-    if (structs.png == nullptr) {
-        return false;
-    }
-    structs.info = png_create_info_struct(structs.png);
-    return structs.info != nullptr &&
-           EncodePng(structs.png, structs.info, width, height, colours.data(), rows.data(), &bytes);
+    return EncodeSamples(width, height, 1, samples, colours.data(), bytes);
 }
 
 bool EncodeRgbPng(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& rgb,
@@ -222,18 +233,7 @@ bool EncodeRgbPng(std::int32_t width, std::int32_t height, const std::vector<std
         samples[3 * i + 1] = static_cast<png_byte>(rgb[i] >> 8);
         samples[3 * i + 2] = static_cast<png_byte>(rgb[i]);
     }
-    std::vector<png_bytep> rows(static_cast<std::size_t>(height));
-    for (std::size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = samples.data() + y * static_cast<std::size_t>(width) * 3;
-    }
-    CPngWriteStructs structs;
-    structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
-    if (structs.png == nullptr) {
-        return false;
-    }
-    structs.info = png_create_info_struct(structs.png);
-    return structs.info != nullptr &&
-           EncodePng(structs.png, structs.info, width, height, nullptr, rows.data(), &bytes);
+    return EncodeSamples(width, height, 3, samples, nullptr, bytes);
 }
 
 }  // namespace ostrake

@@ -267,69 +267,66 @@ bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, std::i
     return true;
 }
 
-bool EncodeIndexedPng(std::int32_t width, std::int32_t height,
-                      const std::array<std::uint32_t, 256>& palette,
-                      const std::vector<std::uint8_t>& indices, std::string& bytes) {
+namespace {
+
+// Encodes rows of samples in format (8bppIndexed with colours, or 24bppBGR).
+bool EncodeSamples(std::int32_t width, std::int32_t height, const WICPixelFormatGUID& wanted,
+                   UINT bytesPerPixel, std::vector<BYTE>& samples, const WICColor* colours,
+                   std::string& bytes) {
     const CComScope com;
     CComPtr<IWICImagingFactory> factory;
     CComPtr<IStream> stream;
     CComPtr<IWICBitmapEncoder> encoder;
     CComPtr<IWICBitmapFrameEncode> frame;
     CComPtr<IPropertyBag2> options;
-    CComPtr<IWICPalette> colours;
-    WICColor table[256];
-    for (std::size_t i = 0; i < 256; ++i) {
-        table[i] = 0xFF000000u | (palette[i] & 0xFFFFFFu);
-    }
-    WICPixelFormatGUID format = GUID_WICPixelFormat8bppIndexed;
-    const UINT stride = static_cast<UINT>(width);
+    CComPtr<IWICPalette> palette;
+    WICPixelFormatGUID format = wanted;
     if (!CreateFactory(factory) || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) ||
         FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out())) ||
         FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
         FAILED(encoder->CreateNewFrame(frame.Out(), options.Out())) ||
         FAILED(frame->Initialize(options.Get())) ||
         FAILED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) ||
-        FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat8bppIndexed ||
-        FAILED(factory->CreatePalette(colours.Out())) ||
-        FAILED(colours->InitializeCustom(table, 256)) || FAILED(frame->SetPalette(colours.Get())) ||
-        FAILED(frame->WritePixels(static_cast<UINT>(height), stride,
-                                  static_cast<UINT>(indices.size()),
-                                  const_cast<BYTE*>(indices.data()))) ||
+        FAILED(frame->SetPixelFormat(&format)) || format != wanted) {
+        return false;
+    }
+    if (colours != nullptr &&
+        (FAILED(factory->CreatePalette(palette.Out())) ||
+         FAILED(palette->InitializeCustom(const_cast<WICColor*>(colours), 256)) ||
+         FAILED(frame->SetPalette(palette.Get())))) {
+        return false;
+    }
+    if (FAILED(frame->WritePixels(static_cast<UINT>(height),
+                                  static_cast<UINT>(width) * bytesPerPixel,
+                                  static_cast<UINT>(samples.size()), samples.data())) ||
         FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
         return false;
     }
     return StreamBytes(stream.Get(), bytes);
 }
 
+}  // namespace
+
+bool EncodeIndexedPng(std::int32_t width, std::int32_t height,
+                      const std::array<std::uint32_t, 256>& palette,
+                      const std::vector<std::uint8_t>& indices, std::string& bytes) {
+    WICColor table[256];
+    for (std::size_t i = 0; i < 256; ++i) {
+        table[i] = 0xFF000000u | (palette[i] & 0xFFFFFFu);
+    }
+    std::vector<BYTE> samples(indices.begin(), indices.end());
+    return EncodeSamples(width, height, GUID_WICPixelFormat8bppIndexed, 1, samples, table, bytes);
+}
+
 bool EncodeRgbPng(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& rgb,
                   std::string& bytes) {
-    const CComScope com;
-    CComPtr<IWICImagingFactory> factory;
-    CComPtr<IStream> stream;
-    CComPtr<IWICBitmapEncoder> encoder;
-    CComPtr<IWICBitmapFrameEncode> frame;
-    CComPtr<IPropertyBag2> options;
     std::vector<BYTE> samples(rgb.size() * 3);
     for (std::size_t i = 0; i < rgb.size(); ++i) {
         samples[3 * i] = static_cast<BYTE>(rgb[i]);
         samples[3 * i + 1] = static_cast<BYTE>(rgb[i] >> 8);
         samples[3 * i + 2] = static_cast<BYTE>(rgb[i] >> 16);
     }
-    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
-    const UINT stride = static_cast<UINT>(width) * 3;
-    if (!CreateFactory(factory) || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) ||
-        FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out())) ||
-        FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(frame.Out(), options.Out())) ||
-        FAILED(frame->Initialize(options.Get())) ||
-        FAILED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) ||
-        FAILED(frame->SetPixelFormat(&format)) || format != GUID_WICPixelFormat24bppBGR ||
-        FAILED(frame->WritePixels(static_cast<UINT>(height), stride,
-                                  static_cast<UINT>(samples.size()), samples.data())) ||
-        FAILED(frame->Commit()) || FAILED(encoder->Commit())) {
-        return false;
-    }
-    return StreamBytes(stream.Get(), bytes);
+    return EncodeSamples(width, height, GUID_WICPixelFormat24bppBGR, 3, samples, nullptr, bytes);
 }
 
 }  // namespace ostrake
