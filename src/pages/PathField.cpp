@@ -1,21 +1,19 @@
 #include "pages/PathField.h"
 
+#include <string>
+#include <vector>
+
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QUrl>
 
 #include "pages/PathText.h"
+#include "pages/model/PathList.h"
 
 namespace ostrake {
 
 namespace {
-
-constexpr char kQuote = '"';
-
-bool IsBlank(char c) {
-    return c == ' ' || c == '\t';
-}
 
 // The local paths of a drag, or none when it carries anything but local files and folders.
 std::vector<std::string> DroppedPaths(const QMimeData* pData) {
@@ -59,7 +57,7 @@ public:
                     return true;
                 }
                 // setText, not an edit at the cursor: the whole field becomes the dropped paths.
-                m_edit.setText(JoinPathList(DroppedPaths(pDrop->mimeData())));
+                m_edit.setText(FromPathText(JoinPathList(DroppedPaths(pDrop->mimeData()))));
                 m_edit.setFocus(Qt::OtherFocusReason);
                 pDrop->acceptProposedAction();
                 return true;
@@ -80,65 +78,6 @@ private:
 };
 
 }  // namespace
-
-QString JoinPathList(const std::vector<std::string>& paths) {
-    if (paths.size() == 1 && (paths[0].empty() || paths[0][0] != kQuote)) {
-        return FromPathText(paths[0]);
-    }
-    std::string text;
-    for (const std::string& path : paths) {
-        if (!text.empty()) {
-            text += ' ';
-        }
-        text += kQuote;
-        for (char c : path) {
-            text += c;
-            if (c == kQuote) {
-                text += kQuote;
-            }
-        }
-        text += kQuote;
-    }
-    return FromPathText(text);
-}
-
-std::vector<std::string> SplitPathList(const std::string& text) {
-    if (text.empty() || text[0] != kQuote) {
-        return {text};
-    }
-    std::vector<std::string> paths;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (IsBlank(text[i])) {
-            ++i;
-            continue;
-        }
-        std::string path;
-        if (text[i] != kQuote) {
-            // A bare word between quoted paths: up to the next blank.
-            while (i < text.size() && !IsBlank(text[i])) {
-                path += text[i++];
-            }
-        } else {
-            ++i;
-            // Up to the closing quote (or the end of an unclosed one); "" is a quote.
-            while (i < text.size()) {
-                if (text[i] == kQuote) {
-                    if (i + 1 < text.size() && text[i + 1] == kQuote) {
-                        path += kQuote;
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                path += text[i++];
-            }
-        }
-        paths.push_back(path);
-    }
-    return paths;
-}
 
 void AcceptPathDrops(QLineEdit& edit, bool several) {
     edit.setAcceptDrops(true);

@@ -24,9 +24,9 @@
 #include "coverage/CoverageOperation.h"
 #include "coverage/CoverageReport.h"
 #include "pages/PageDialogs.h"
-#include "pages/PathField.h"
 #include "pages/PathText.h"
 #include "pages/WindowFit.h"
+#include "pages/model/PageModel.h"
 #include "platform/Text.h"
 
 namespace ostrake {
@@ -39,19 +39,6 @@ constexpr int kRefreshDelayMs = 150;
 // Image files watched one by one, for saves that write a file in place (the folder watch sees
 // files added, removed and renamed); beyond this only their folders are.
 constexpr int kMaxWatchedFiles = 4096;
-
-// Keeps the failure of a refresh to show it on the page rather than in a message box.
-class CQuietUi : public CUserInteraction {
-public:
-    void ShowMessage(const std::string& text, MessageKind kind) override {
-        if (kind == MessageKind::Failure) {
-            m_failure = text;
-        }
-    }
-    std::string ChooseOutputFile(const std::string& /*defaultName*/) override { return ""; }
-
-    std::string m_failure;
-};
 
 constexpr int kSortRole = Qt::UserRole + 1;
 
@@ -138,37 +125,7 @@ QString CCoveragePictureView::ToolTipAt(const QPoint& pos) const {
     if (m_page == nullptr) {
         return QString();
     }
-    const int x = pos.x() / kScale;
-    const int y = pos.y() / kScale;
-    // The picture outlines unlike images over problems over missing over partly over supplied.
-    for (auto it = m_page->supplied.rbegin(); it != m_page->supplied.rend(); ++it) {
-        const CBox& box = it->box;
-        if (it->unlike && box.m_x0 <= x && x < box.m_x1 && box.m_y0 <= y && y < box.m_y1) {
-            return FromPathText(m_page->EntryName(box) +
-                                ": looks unlike what it replaces (likeness " +
-                                LikenessText(it->likeness) + "): " + it->path);
-        }
-    }
-    for (auto it = m_page->rects.rbegin(); it != m_page->rects.rend(); ++it) {
-        const CBox& box = it->box;
-        if (!it->problem.empty() && box.m_x0 <= x && x < box.m_x1 && box.m_y0 <= y &&
-            y < box.m_y1) {
-            return FromPathText(m_page->EntryName(box) + ": " + CoverageStatusName(it->status) +
-                                "; " + it->problem);
-        }
-    }
-    for (const CoverageStatus status :
-         {CoverageStatus::Missing, CoverageStatus::Partly, CoverageStatus::Supplied}) {
-        for (auto it = m_page->rects.rbegin(); it != m_page->rects.rend(); ++it) {
-            const CBox& box = it->box;
-            if (it->status == status && box.m_x0 <= x && x < box.m_x1 && box.m_y0 <= y &&
-                y < box.m_y1) {
-                return FromPathText(m_page->EntryName(box) + ": " + CoverageStatusName(status) +
-                                    (it->problem.empty() ? "" : "; " + it->problem));
-            }
-        }
-    }
-    return QString();
+    return FromPathText(CoverageTipAt(*m_page, pos.x() / kScale, pos.y() / kScale));
 }
 
 QSize CCoveragePictureView::sizeHint() const {
@@ -200,20 +157,8 @@ bool CCoveragePictureView::event(QEvent* event) {
 }
 
 CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* parent)
-    : CPropertyPageBase(dialogs, QStringLiteral("Coverage"),
-                        QStringLiteral("Report what a texture pack supplies for levels"), parent),
+    : CPropertyPageBase(PageKind::Coverage, dialogs, parent),
       m_openUrl([](const QUrl& url) { QDesktopServices::openUrl(url); }) {
-    // The pack folder is the one the Check and List pages work on.
-    AddFieldRow(QStringLiteral("&Pack folder:"), QStringLiteral("packFolder"), m_packFolder,
-                QStringLiteral("pack/texturesFolder"), FieldKind::Folder,
-                QStringLiteral("browseFolder"));
-    AddFieldRow(QStringLiteral("&Level files:"), QStringLiteral("levelFiles"), m_levelFiles,
-                QStringLiteral("coverage/levelFiles"), FieldKind::SeveralFiles,
-                QStringLiteral("browseLevelFiles"),
-                {QStringLiteral("Level File (*.phd *.tub)"), QStringLiteral("All files (*)")});
-    m_pCoverage = AddActionButton(QStringLiteral("C&overage"), QStringLiteral("coverage"));
-    connect(m_pCoverage, &QPushButton::clicked, this, [this] { OnCoverage(); });
-
     m_pOpenReport = new QPushButton(QStringLiteral("Open r&eport"), this);
     m_pOpenReport->setObjectName(QStringLiteral("openReport"));
     m_pOpenReport->setEnabled(false);
@@ -319,38 +264,24 @@ CPropertyPageCoverage::CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* par
 }
 
 std::vector<std::string> CPropertyPageCoverage::LevelFiles() const {
-    return SplitPathList(m_levelFiles);
+    return Model().Paths(1);
 }
 
-void CPropertyPageCoverage::OnCoverage() {
-    const std::vector<std::string> levels = LevelFiles();
-    CCoverageResult result;
-    const OperationStatus status = RunOperation(m_packFolder, [&](CUserInteraction& ui) {
-        return RunCoverage(m_packFolder, levels, ui, "", &result);
-    });
-    if (status != OperationStatus::Succeeded) {
-        // What is shown belongs to an earlier run, which these fields did not repeat.
+void CPropertyPageCoverage::OnAction() {
+    if (RunAction() != OperationStatus::Succeeded) {
+        // What was shown belongs to an earlier run, which these fields did not repeat.
         ClearResult();
         return;
     }
-    m_result = std::move(result);
     ShowResult();
     Watch();
 }
 
 void CPropertyPageCoverage::RestoreResult() {
-    if (!m_result.pages.empty() || !m_result.levels.empty() || LastWrittenPath().empty() ||
-        !LastResultIsCurrent() || !OnUpdateCoverage()) {
-        return;
+    if (Model().RestoreCoverage()) {
+        ShowResult();
+        Watch();
     }
-    CQuietUi ui;
-    CCoverageResult result;
-    if (ComputeCoverage(m_packFolder, LevelFiles(), ui, result) != OperationStatus::Succeeded) {
-        return;
-    }
-    m_result = std::move(result);
-    ShowResult();
-    Watch();
 }
 
 void CPropertyPageCoverage::OnWatchedPathChanged(const QString& path, bool isFolder) {
@@ -364,18 +295,19 @@ void CPropertyPageCoverage::OnWatchedPathChanged(const QString& path, bool isFol
 }
 
 void CPropertyPageCoverage::OnPackChanged(const std::set<std::string>& changedFolders) {
-    if (m_result.pages.empty() && m_result.levels.empty()) {
+    const CCoverageResult& result = Model().Coverage();
+    if (result.pages.empty() && result.levels.empty()) {
         return;
     }
     // The pages keep their places: the levels are not read again.
     const CCoveragePage* shown = m_pPicture->Page();
     const std::size_t index = shown == nullptr
-                                  ? m_result.pages.size()
-                                  : static_cast<std::size_t>(shown - m_result.pages.data());
-    CQuietUi ui;
-    if (RefreshCoverage(m_result, changedFolders, ui) != OperationStatus::Succeeded) {
+                                  ? result.pages.size()
+                                  : static_cast<std::size_t>(shown - result.pages.data());
+    std::string failure;
+    if (!Model().RefreshCoverage(changedFolders, failure)) {
         m_pProblemsTitle->setText(
-            QStringLiteral("The pack could not be read again: %1").arg(FromPathText(ui.m_failure)));
+            QStringLiteral("The pack could not be read again: %1").arg(FromPathText(failure)));
         return;
     }
     ShowResult();
@@ -399,19 +331,11 @@ void CPropertyPageCoverage::Watch() {
         m_pWatcher->removePaths(before);
     }
     QStringList paths;
-    for (const std::string& folder : CoverageFolders(m_result)) {
-        paths.append(QString::fromStdString(folder));
+    for (const std::string& folder : Model().WatchedFolders()) {
+        paths.append(FromPathText(folder));
     }
-    std::set<std::string> files;
-    for (const CCoveragePage& page : m_result.pages) {
-        for (const CPackRect& packRect : page.supplied) {
-            if (files.size() < static_cast<std::size_t>(kMaxWatchedFiles)) {
-                files.insert(packRect.path);
-            }
-        }
-    }
-    for (const std::string& file : files) {
-        paths.append(QString::fromStdString(file));
+    for (const std::string& file : Model().WatchedFiles(kMaxWatchedFiles)) {
+        paths.append(FromPathText(file));
     }
     if (!paths.isEmpty()) {
         m_pWatcher->addPaths(paths);
@@ -419,7 +343,6 @@ void CPropertyPageCoverage::Watch() {
 }
 
 void CPropertyPageCoverage::ClearResult() {
-    m_result = CCoverageResult();
     Watch();
     m_pPicture->SetPage(nullptr);
     m_pTable->clear();
@@ -428,18 +351,19 @@ void CPropertyPageCoverage::ClearResult() {
 }
 
 void CPropertyPageCoverage::ShowResult() {
+    const CCoverageResult& result = Model().Coverage();
     m_pPicture->SetPage(nullptr);
     m_pTable->setSortingEnabled(false);
     m_pTable->clear();
     QTreeWidgetItem* pFirstPage = nullptr;
-    for (const CCoverageLevel& level : m_result.levels) {
+    for (const CCoverageLevel& level : result.levels) {
         auto* pLevel = AddRow(new CSortableItem(m_pTable), FromPathText(level.name),
                               level.pages.size(), level.counts);
         pLevel->setToolTip(0, FromPathText(level.file));
         for (const CLevelPage& page : level.pages) {
             auto* pPage =
                 AddRow(new CSortableItem(pLevel),
-                       QString::fromStdString(m_result.pages[page.page].key), 0, page.counts);
+                       QString::fromStdString(result.pages[page.page].key), 0, page.counts);
             pPage->setData(0, kPageRole, static_cast<qulonglong>(page.page));
             if (pFirstPage == nullptr) {
                 pFirstPage = pPage;
@@ -451,7 +375,7 @@ void CPropertyPageCoverage::ShowResult() {
     m_pTable->header()->resizeSections(QHeaderView::ResizeToContents);
 
     m_pProblems->clear();
-    for (const CCoverageProblem& problem : m_result.problems) {
+    for (const CCoverageProblem& problem : result.problems) {
         if (!IsFault(problem.kind)) {
             continue;
         }
@@ -495,8 +419,8 @@ void CPropertyPageCoverage::OnSelectionChanged() {
         return;
     }
     const auto index = static_cast<std::size_t>(pItem->data(0, kPageRole).toULongLong());
-    if (index < m_result.pages.size()) {
-        m_pPicture->SetPage(&m_result.pages[index]);
+    if (index < Model().Coverage().pages.size()) {
+        m_pPicture->SetPage(&Model().Coverage().pages[index]);
     }
 }
 
@@ -511,14 +435,6 @@ void CPropertyPageCoverage::OnLastResultChanged() {
     m_pOpenReport->setVisible(!LastWrittenPath().empty());
     // Results of other input stay to be seen, greyed, until the next run.
     m_pResults->setEnabled(LastResultIsCurrent());
-}
-
-bool CPropertyPageCoverage::OnUpdateCoverage() const {
-    return !m_packFolder.empty() && !m_levelFiles.empty();
-}
-
-void CPropertyPageCoverage::UpdateDialogControls() {
-    m_pCoverage->setEnabled(OnUpdateCoverage());
 }
 
 }  // namespace ostrake

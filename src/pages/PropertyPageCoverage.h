@@ -74,21 +74,15 @@ class CPropertyPageCoverage : public CPropertyPageBase {
 public:
     explicit CPropertyPageCoverage(CPageDialogs& dialogs, QWidget* parent = nullptr);
 
-    // The texts of the edit fields, copied on every edit, so current whenever a handler runs.
-    std::string m_packFolder;
-    std::string m_levelFiles;  // a path list (PathField.h)
-
-    // The level files of m_levelFiles, in order.
+    // The level files of the levels field, in order.
     std::vector<std::string> LevelFiles() const;
-    void OnCoverage();
-    bool OnUpdateCoverage() const;
     // Opens the HTML report of the last run.
     void OnOpenReport();
 
     // What opens the report; the desktop's default browser unless a test puts another here.
     std::function<void(const QUrl&)> m_openUrl;
 
-    const CCoverageResult& Result() const { return m_result; }
+    const CCoverageResult& Result() const { return Model().Coverage(); }
     QTreeWidget* Table() const { return m_pTable; }
     QTreeWidget* Problems() const { return m_pProblems; }
     CCoveragePictureView* Picture() const { return m_pPicture; }
@@ -107,7 +101,8 @@ public:
     void RestoreResult();
 
 protected:
-    void UpdateDialogControls() override;
+    // Runs the coverage and shows its result.
+    void OnAction() override;
     void OnLastResultChanged() override;
 
 private:
@@ -117,7 +112,6 @@ private:
     void Watch();
     void OnWatchedPathChanged(const QString& path, bool isFolder);
 
-    QPushButton* m_pCoverage;
     QWidget* m_pResults;
     QSplitter* m_pSplit;
     QTreeWidget* m_pTable;
@@ -131,7 +125,6 @@ private:
     QFileSystemWatcher* m_pWatcher;
     QTimer* m_pRefreshTimer;
     std::set<std::string> m_changedFolders;
-    CCoverageResult m_result;
 };
 
 }  // namespace ostrake

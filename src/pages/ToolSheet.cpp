@@ -1,6 +1,7 @@
 #include "pages/ToolSheet.h"
 
 #include <algorithm>
+#include <vector>
 
 #include <QDialogButtonBox>
 #include <QKeyEvent>
@@ -12,12 +13,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include "pages/PropertyPageCapture.h"
-#include "pages/PropertyPageCheck.h"
 #include "pages/PropertyPageCoverage.h"
-#include "pages/PropertyPageGenerate.h"
-#include "pages/PropertyPageJoin.h"
-#include "pages/PropertyPageList.h"
 #include "pages/WindowFit.h"
 
 namespace ostrake {
@@ -38,10 +34,14 @@ CToolSheet::CToolSheet(CPageDialogs& dialogs, QWidget* parent)
       m_pButtons(new QDialogButtonBox(
           QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this)) {
     setWindowTitle(QStringLiteral("Ostrake v" OSTRAKE_VERSION));
-    CPropertyPageBase* const pages[] = {
-        new CPropertyPageCapture(dialogs, m_pTabs), new CPropertyPageGenerate(dialogs, m_pTabs),
-        new CPropertyPageJoin(dialogs, m_pTabs),    new CPropertyPageCheck(dialogs, m_pTabs),
-        new CPropertyPageList(dialogs, m_pTabs),    new CPropertyPageCoverage(dialogs, m_pTabs)};
+    std::vector<CPropertyPageBase*> pages;
+    for (const CPageSpec& spec : PageSpecs()) {
+        if (spec.kind == PageKind::Coverage) {
+            pages.push_back(new CPropertyPageCoverage(dialogs, m_pTabs));
+        } else {
+            pages.push_back(new CPropertyPageBase(spec.kind, dialogs, m_pTabs));
+        }
+    }
     int labelWidth = 0;
     for (CPropertyPageBase* pPage : pages) {
         m_pTabs->addTab(pPage, pPage->Caption());

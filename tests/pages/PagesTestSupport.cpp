@@ -8,12 +8,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
-#include "pages/PropertyPageCapture.h"
-#include "pages/PropertyPageCheck.h"
 #include "pages/PropertyPageCoverage.h"
-#include "pages/PropertyPageGenerate.h"
-#include "pages/PropertyPageJoin.h"
-#include "pages/PropertyPageList.h"
 
 namespace ostrake::test {
 
@@ -62,23 +57,16 @@ QString WithoutMnemonic(QString text) {
 }
 
 std::unique_ptr<CPropertyPageBase> MakePage(const QString& caption, CPageDialogs& dialogs) {
-    if (caption == "Capture") {
-        return std::make_unique<CPropertyPageCapture>(dialogs);
+    for (const CPageSpec& spec : PageSpecs()) {
+        if (caption.toStdString() == spec.caption) {
+            if (spec.kind == PageKind::Coverage) {
+                return std::make_unique<CPropertyPageCoverage>(dialogs);
+            }
+            return std::make_unique<CPropertyPageBase>(spec.kind, dialogs);
+        }
     }
-    if (caption == "Generate") {
-        return std::make_unique<CPropertyPageGenerate>(dialogs);
-    }
-    if (caption == "Join") {
-        return std::make_unique<CPropertyPageJoin>(dialogs);
-    }
-    if (caption == "Check") {
-        return std::make_unique<CPropertyPageCheck>(dialogs);
-    }
-    if (caption == "List") {
-        return std::make_unique<CPropertyPageList>(dialogs);
-    }
-    EXPECT_EQ(caption, "Coverage");
-    return std::make_unique<CPropertyPageCoverage>(dialogs);
+    ADD_FAILURE() << "no page " << caption.toStdString();
+    return nullptr;
 }
 
 bool CFakeDialogs::ChooseFolder(QWidget*, const std::string& startFolder, std::string& folder) {

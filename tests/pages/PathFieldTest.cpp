@@ -1,4 +1,4 @@
-// Fields take dropped files and folders as local paths, and the level field holds several.
+// Fields take dropped files and folders as local paths; the level field takes several.
 #include "pages/PathField.h"
 
 #include <QDropEvent>
@@ -13,41 +13,6 @@ namespace {
 class PathFieldTest : public CWidgetTest {};
 
 using Paths = std::vector<std::string>;
-
-TEST_F(PathFieldTest, PathListsKeepEveryPathWhateverItHolds) {
-    static const struct {
-        const char* name;
-        Paths paths;
-        const char* text;
-    } cases[] = {
-        {"one path", {"/levels/LEVEL1.PHD"}, "/levels/LEVEL1.PHD"},
-        {"one path with blanks and a semicolon", {"/my levels/a; b.phd"}, "/my levels/a; b.phd"},
-        {"one path starting with a quote", {"\"odd.phd"}, "\"\"\"odd.phd\""},
-        {"two paths", {"/l/LEVEL1.PHD", "/l/LEVEL2.PHD"}, "\"/l/LEVEL1.PHD\" \"/l/LEVEL2.PHD\""},
-        {"separators inside paths",
-         {"/l/a; b.phd", "/l/say \"hi\".phd", "/l/c.phd"},
-         "\"/l/a; b.phd\" \"/l/say \"\"hi\"\".phd\" \"/l/c.phd\""},
-    };
-    for (const auto& c : cases) {
-        const QString text = JoinPathList(c.paths);
-        EXPECT_EQ(text.toStdString(), c.text) << c.name;
-        EXPECT_EQ(SplitPathList(text.toStdString()), c.paths) << c.name;
-    }
-}
-
-TEST_F(PathFieldTest, TypedListsAreReadLeniently) {
-    static const struct {
-        const char* text;
-        Paths paths;
-    } cases[] = {
-        {"/l/a.phd; /l/b.phd", {"/l/a.phd; /l/b.phd"}},  // no leading quote: one path as typed
-        {"\"/l/a.phd\"   /l/b.phd", {"/l/a.phd", "/l/b.phd"}},
-        {"\"/l/unclosed.phd", {"/l/unclosed.phd"}},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(SplitPathList(c.text), c.paths) << c.text;
-    }
-}
 
 // Sends a drag over edit and then drops it: whether the drag was accepted, and the text after.
 bool Drop(QLineEdit& edit, const QList<QUrl>& urls) {

@@ -12,7 +12,6 @@
 #include <QTemporaryDir>
 
 #include "PagesTestSupport.h"
-#include "pages/PropertyPageCapture.h"
 #include "pages/PropertyPageCoverage.h"
 
 namespace ostrake::test {
@@ -87,7 +86,7 @@ TEST_F(RememberedLengthTest, TextLongerThanAFieldCanHoldIsDropped) {
         QSettings(QStringLiteral("ostrake"), QStringLiteral("ostrake"))
             .setValue(QString::fromLatin1(c.key), text);
         CFakeDialogs dialogs;
-        CPropertyPageCapture capture(dialogs);
+        CPropertyPageBase capture(PageKind::Capture, dialogs);
         CPropertyPageCoverage coverage(dialogs);
         QWidget& page = std::string(c.field) == "levelFiles" ? static_cast<QWidget&>(coverage)
                                                              : static_cast<QWidget&>(capture);

@@ -283,11 +283,7 @@ std::string CPageModel::LastResultLine() const {
     return (LastResultIsCurrent() ? "Last run: " : "Earlier run: ") + m_lastResult;
 }
 
-OperationStatus CPageModel::Run(CUserInteraction& ui, const AskFunction& ask) {
-    // A question declined is no run: nothing is remembered of it.
-    if (m_spec.kind == PageKind::Capture && !AskCaptureRoot(ask)) {
-        return OperationStatus::Cancelled;
-    }
+OperationStatus CPageModel::Run(CUserInteraction& ui) {
     SaveFields();
     CRecordingUi recording(ui);
     const OperationStatus status = RunAction(recording);
@@ -308,8 +304,15 @@ OperationStatus CPageModel::Run(CUserInteraction& ui, const AskFunction& ask) {
     return status;
 }
 
-bool CPageModel::AskCaptureRoot(const AskFunction& ask) {
+OperationStatus CPageModel::Run(CUserInteraction& ui, const AskFunction& ask) {
+    return PrepareRun(ask) ? Run(ui) : OperationStatus::Cancelled;
+}
+
+bool CPageModel::PrepareRun(const AskFunction& ask) {
     m_intoCaptureRoot = false;
+    if (m_spec.kind != PageKind::Capture) {
+        return true;
+    }
     std::string& captureFolder = m_fields[1];
     if (!IsCaptureRoot(captureFolder)) {
         return true;
@@ -333,9 +336,10 @@ OperationStatus CPageModel::RunAction(CUserInteraction& ui) {
     m_outputFolder = Paths(0).empty() ? "" : HoldingFolder(Paths(0)[0]);
     switch (m_spec.kind) {
         case PageKind::Capture: {
-            const OperationStatus status =
-                RunCapture(Paths(0), m_fields[1], ui,
-                           m_intoCaptureRoot ? IntoCaptureRoot::Allow : IntoCaptureRoot::Refuse);
+            const IntoCaptureRoot intoRoot =
+                m_intoCaptureRoot ? IntoCaptureRoot::Allow : IntoCaptureRoot::Refuse;
+            m_intoCaptureRoot = false;
+            const OperationStatus status = RunCapture(Paths(0), m_fields[1], ui, intoRoot);
             if (status == OperationStatus::Succeeded) {
                 // The capture root just made is what Generate reads next.
                 m_settings.Set(kGenerateCaptureFolderKey, JoinPath(m_fields[1], "Capture"));

@@ -107,9 +107,13 @@ public:
     // "Last run: TEXT" while current, "Earlier run: TEXT" otherwise; "" without a result.
     std::string LastResultLine() const;
 
-    // Remembers the fields, then runs the page's operation with ui, asking through ask where
-    // the operation needs a decision first (capturing into a capture root). Fields may change
-    // (the capture folder when the person chose its parent): read them again after.
+    // Asks through ask what a run needs decided before it starts (capturing into a capture
+    // root: into its parent instead?). False when the person cancelled: then there is no run.
+    // Fields may change (the capture folder, when the person chose its parent).
+    bool PrepareRun(const AskFunction& ask);
+    // Remembers the fields, then runs the page's operation with ui (after PrepareRun).
+    OperationStatus Run(CUserInteraction& ui);
+    // PrepareRun, then Run: Cancelled without a run when the person cancelled a question.
     OperationStatus Run(CUserInteraction& ui, const AskFunction& ask);
 
     // Coverage: the result of the last run, empty after a failed or cancelled one.
@@ -127,9 +131,6 @@ public:
 private:
     std::string InputText() const;
     std::string ResultKey(const char* what) const;
-    // Capture into a capture root: asks whether to capture into its parent instead; false when
-    // the person cancelled.
-    bool AskCaptureRoot(const AskFunction& ask);
     OperationStatus RunAction(CUserInteraction& ui);
 
     CPageSpec m_spec;
