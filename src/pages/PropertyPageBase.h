@@ -83,6 +83,8 @@ protected:
     QHBoxLayout* LastResultRow() const { return m_pLastResultRow; }
     // Called after the last result or its currency changed (a run, an edit of a field).
     virtual void OnLastResultChanged() {}
+    // Shows the model's last-result line.
+    void ShowLastResult();
 
 private:
     void AddFieldRow(std::size_t index);
@@ -92,7 +94,6 @@ private:
     void OnTextChanged();
     void OnReturnPressed();
     void OnBrowse(std::size_t index);
-    void ShowLastResult();
 
     CPageDialogs& m_dialogs;
     CQtSettingsStore m_settings;

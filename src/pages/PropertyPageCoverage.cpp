@@ -311,6 +311,7 @@ void CPropertyPageCoverage::OnPackChanged(const std::set<std::string>& changedFo
         return;
     }
     ShowResult();
+    ShowLastResult();
     for (QTreeWidgetItemIterator it(m_pTable); *it != nullptr; ++it) {
         const QVariant page = (*it)->data(0, kPageRole);
         if (page.isValid() && page.toULongLong() == index) {

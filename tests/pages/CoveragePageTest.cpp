@@ -308,8 +308,15 @@ TEST_F(CoveragePageTest, WithThePackShowsItsImagesMarksUnlikeOnesAndFollowsChang
     // The author saves the right image and adds the missing one.
     pack.AddFile(key + "/(0--32)(0--16).bmp", PlainBmp(64, 32, 0));
     pack.AddFile(key + "/(64--96)(64--96).bmp", PlainBmp(64, 64, 0));
+    const QString lastRun = page.LastResultLabel()->text();
+    EXPECT_TRUE(lastRun.startsWith("Last run: Pack supplies 1 of 2 rectangles"))
+        << lastRun.toStdString();
     page.OnPackChanged({pack / key});
     EXPECT_EQ(page.Result().total.supplied, 2);
+    // The line under the fields follows; the report on disk is still the run's.
+    EXPECT_EQ(page.LastResultLabel()->text(),
+              "Updated: Pack supplies 2 of 2 rectangles (100%) used by 1 level; 0 partly, 0 "
+              "missing, 0 problems (the report is of the last run)");
     EXPECT_EQ(Child<QLabel>(page, "problemsTitle")->text(), "Problems: none");
     EXPECT_EQ(page.Table()->topLevelItem(0)->text(3), "2");
     EXPECT_EQ(page.Table()->topLevelItem(0)->child(0)->text(3), "2");

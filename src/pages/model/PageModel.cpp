@@ -1,6 +1,7 @@
 #include "pages/model/PageModel.h"
 
 #include "coverage/CoverageOperation.h"
+#include "coverage/CoverageReport.h"
 #include "coverage/Preview.h"
 #include "equiv/GenerateOperation.h"
 #include "equiv/JoinOperation.h"
@@ -280,7 +281,13 @@ std::string CPageModel::LastResultLine() const {
     if (m_lastResult.empty()) {
         return "";
     }
-    return (LastResultIsCurrent() ? "Last run: " : "Earlier run: ") + m_lastResult;
+    if (!LastResultIsCurrent()) {
+        return "Earlier run: " + m_lastResult;
+    }
+    if (!m_updatedResult.empty() && m_updatedResult != m_lastResult) {
+        return "Updated: " + m_updatedResult + " (the report is of the last run)";
+    }
+    return "Last run: " + m_lastResult;
 }
 
 OperationStatus CPageModel::Run(CUserInteraction& ui) {
@@ -391,6 +398,7 @@ bool CPageModel::RefreshCoverage(const std::set<std::string>& changedFolders,
         failure = ui.m_failure;
         return false;
     }
+    m_updatedResult = CoverageResultText(m_coverage);
     return true;
 }
 

@@ -104,7 +104,9 @@ public:
     const std::string& LastResult() const { return m_lastResult; }
     const std::string& LastWrittenPath() const { return m_lastWritten; }
     bool LastResultIsCurrent() const;
-    // "Last run: TEXT" while current, "Earlier run: TEXT" otherwise; "" without a result.
+    // "Last run: TEXT" while current, "Earlier run: TEXT" otherwise; "" without a result. Once
+    // a held coverage was worked out again after the pack changed and says something else:
+    // "Updated: NEW (the report is of the last run)".
     std::string LastResultLine() const;
 
     // Asks through ask what a run needs decided before it starts (capturing into a capture
@@ -143,6 +145,7 @@ private:
     std::string m_outputFolder;  // the folder holding the running operation's input
     bool m_intoCaptureRoot = false;
     CCoverageResult m_coverage;
+    std::string m_updatedResult;  // the held coverage's result text after a refresh
 };
 
 // The text a picture of page shows for the page pixel (x, y): "KEY\(x0--x1)(y0--y1): missing",
