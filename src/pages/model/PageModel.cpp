@@ -49,6 +49,12 @@ std::string HoldingFolder(std::string path) {
     while (end > 0 && IsSeparator(path[end - 1])) {
         --end;
     }
+#ifdef _WIN32
+    // "C:\LEVEL1.PHD" lies in "C:\"; "C:" alone is the drive's current folder.
+    if (end == 2 && path[1] == ':') {
+        return path.substr(0, 3);
+    }
+#endif
     return end == 0 ? path.substr(0, 1) : path.substr(0, end);
 }
 

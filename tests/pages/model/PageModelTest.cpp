@@ -194,8 +194,24 @@ TEST(PageModelTest, PickersOpenWhereTheFieldPointsElseWhereTheLastOneEnded) {
     CPageModel next(PageKind::Capture, settings);
     EXPECT_EQ(next.BrowseStart(0), "/games/tr1/data");
     EXPECT_EQ(next.BrowseStart(1), "/captures/run 1");
-    next.SetField(0, "LEVEL3.PHD");
-    EXPECT_EQ(next.BrowseStart(0), ".");
+    static const struct {
+        const char* field;
+        const char* start;
+    } folders[] = {
+        {"LEVEL3.PHD", "."},
+        {"/LEVEL3.PHD", "/"},
+        {"/data//LEVEL3.PHD", "/data"},
+        {"\"/l/a.phd\" \"/m/b.phd\"", "/l"},
+#ifdef _WIN32
+        {"C:\\data\\LEVEL3.PHD", "C:\\data"},
+        {"C:\\LEVEL3.PHD", "C:\\"},
+        {"C:/LEVEL3.PHD", "C:/"},
+#endif
+    };
+    for (const auto& f : folders) {
+        next.SetField(0, f.field);
+        EXPECT_EQ(next.BrowseStart(0), f.start) << f.field;
+    }
 }
 
 TEST(PageModelTest, ARunLeavesItsResultItsSaveFolderAndItsCurrency) {
