@@ -59,9 +59,17 @@ int AddItem(HWND list, const std::wstring& text, LPARAM data) {
         SendMessageW(list, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)));
 }
 
-void FitColumns(HWND list, int count) {
+// Each column as wide as its widest cell or its heading, whichever is wider.
+void FitColumns(HWND list, const wchar_t* const* names, int count) {
     for (int i = 0; i < count; ++i) {
-        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), LVSCW_AUTOSIZE_USEHEADER);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), LVSCW_AUTOSIZE);
+        const auto cells = static_cast<int>(SendMessageW(list, LVM_GETCOLUMNWIDTH, i, 0));
+        const auto heading = static_cast<int>(
+            SendMessageW(list, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(names[i])));
+        RECT padding{0, 0, 12, 0};
+        MapDialogRect(GetParent(list), &padding);
+        SendMessageW(list, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i),
+                     std::max(cells, heading + static_cast<int>(padding.right)));
     }
 }
 
@@ -154,7 +162,7 @@ void CWinCoveragePage::ShowResult() {
         SetCell(m_problems, item, 2, WideFromUtf8(problem.detail));
         ++faults;
     }
-    FitColumns(m_problems, static_cast<int>(std::size(kProblemColumns)));
+    FitColumns(m_problems, kProblemColumns, static_cast<int>(std::size(kProblemColumns)));
     SetWindowTextW(m_problemsTitle, faults == 0
                                         ? L"Problems: none"
                                         : (L"Problems: " + std::to_wstring(faults)).c_str());
@@ -231,7 +239,7 @@ void CWinCoveragePage::FillTable() {
             firstPage = item;
         }
     }
-    FitColumns(m_table, static_cast<int>(std::size(kTableColumns)));
+    FitColumns(m_table, kTableColumns, static_cast<int>(std::size(kTableColumns)));
     SendMessageW(m_table, WM_SETREDRAW, TRUE, 0);
     if (firstPage >= 0) {
         LVITEMW state{};

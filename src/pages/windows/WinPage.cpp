@@ -127,6 +127,9 @@ void CWinPage::OnEditChanged(std::size_t index) {
 }
 
 bool CWinPage::OnEnter(HWND focus) {
+    if (!IsWindowVisible(m_page)) {
+        return false;
+    }
     for (const HWND edit : m_edits) {
         if (edit == focus) {
             if (IsWindowEnabled(m_action)) {
@@ -244,11 +247,19 @@ INT_PTR CWinPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
             auto& header = *reinterpret_cast<NMHDR*>(lParam);
             LRESULT result = 0;
             switch (header.code) {
-                case PSN_SETACTIVE:
+                case PSN_SETACTIVE: {
                     // Pages that share a field show what another page last had in it.
                     m_model.LoadFields();
                     FieldsToEdits();
+                    // Focus starts in the first field, unless the tab strip holds it (arrow
+                    // keys there keep moving between pages).
+                    const HWND sheet = GetParent(m_page);
+                    if (GetFocus() != PropSheet_GetTabControl(sheet) && !m_edits.empty()) {
+                        PostMessageW(sheet, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(m_edits[0]),
+                                     TRUE);
+                    }
                     break;
+                }
                 case PSN_KILLACTIVE:
                     m_model.SaveFields();
                     break;

@@ -76,6 +76,20 @@ int RunToolSheet(HICON icon) {
         return 1;
     }
 
+    // In the middle of the screen it starts on.
+    RECT window{};
+    GetWindowRect(sheet, &window);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (GetMonitorInfoW(MonitorFromWindow(sheet, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        const RECT& area = monitor.rcWork;
+        const int width = window.right - window.left;
+        const int height = window.bottom - window.top;
+        SetWindowPos(sheet, nullptr, std::max(area.left, (area.left + area.right - width) / 2),
+                     std::max(area.top, (area.top + area.bottom - height) / 2), 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
     // The sheet is modeless so that this loop sees Enter and Escape before the dialog manager,
     // which would press OK or Cancel and close it.
     int current = static_cast<int>(shown);
