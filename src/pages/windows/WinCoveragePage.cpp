@@ -23,7 +23,7 @@ constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT kWatchEveryMs = 300;
 
 constexpr int kMargin = 7;
-constexpr int kLeftWidth = 236;
+constexpr int kLeftWidth = 290;
 constexpr int kReportWidth = 60;
 
 constexpr const wchar_t* kTableColumns[] = {L"Level / page", L"Pages",   L"Rectangles", L"Supplied",

@@ -169,6 +169,9 @@ std::string ChooseOutputFile(HWND owner, const std::string& defaultName,
     FILEOPENDIALOGOPTIONS options = 0;
     dialog->GetOptions(&options);
     dialog->SetOptions(options | FOS_OVERWRITEPROMPT | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    // Every name is offered; ".txt" is added only to a name typed without an extension.
+    const COMDLG_FILTERSPEC everyFile{L"All files (*.*)", L"*.*"};
+    dialog->SetFileTypes(1, &everyFile);
     dialog->SetDefaultExtension(L"txt");
     dialog->SetFileName(WideFromUtf8(defaultName).c_str());
     StartIn(*dialog, startFolder);

@@ -16,7 +16,7 @@ namespace ostrake {
 
 // Every page's size in dialog units: the sheet takes the size of its largest page, and the
 // Coverage page needs room for its table and picture.
-inline constexpr short kPageWidth = 480;
+inline constexpr short kPageWidth = 560;
 inline constexpr short kPageHeight = 340;
 
 class CWinPage {
