@@ -1,20 +1,16 @@
 #include "pages/windows/WinToolSheet.h"
 
 #include <algorithm>
-#include <memory>
-#include <vector>
+#include <cstdlib>
+#include <string>
 
-#include "pages/windows/RegistrySettings.h"
 #include "pages/windows/WinCoveragePage.h"
-#include "pages/windows/WinPage.h"
 
 namespace ostrake {
 
 namespace {
 
 constexpr char kPageKey[] = "window/page";
-
-HICON g_icon = nullptr;
 
 int CALLBACK OnSheetEvent(HWND sheet, UINT event, LPARAM lParam) {
     if (event == PSCB_PRECREATE) {
@@ -25,8 +21,6 @@ int CALLBACK OnSheetEvent(HWND sheet, UINT event, LPARAM lParam) {
         layout->dwExtendedStyle &= ~static_cast<DWORD>(WS_EX_CONTEXTHELP);
     } else if (event == PSCB_INITIALIZED) {
         SetDlgItemTextW(sheet, IDHELP, L"&About");
-        SendMessageW(sheet, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(g_icon));
-        SendMessageW(sheet, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(g_icon));
     }
     return 0;
 }
@@ -37,96 +31,129 @@ bool HasClass(HWND window, const wchar_t* name) {
     return lstrcmpiW(found, name) == 0;
 }
 
+// Puts window in the middle of the work area of the screen it is on.
+void Centre(HWND window) {
+    RECT bounds{};
+    GetWindowRect(window, &bounds);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromWindow(window, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
+        return;
+    }
+    const RECT& area = monitor.rcWork;
+    const int width = bounds.right - bounds.left;
+    const int height = bounds.bottom - bounds.top;
+    SetWindowPos(window, nullptr, std::max(area.left, (area.left + area.right - width) / 2),
+                 std::max(area.top, (area.top + area.bottom - height) / 2), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 }  // namespace
 
-int RunToolSheet(HICON icon) {
-    g_icon = icon;
-    CRegistrySettings settings;
-    std::vector<std::unique_ptr<CWinPage>> pages;
+CWinToolSheet::CWinToolSheet(HICON icon)
+    : m_icon(icon), m_title(L"Ostrake v" + WideFromUtf8(OSTRAKE_VERSION)) {
     for (const CPageSpec& spec : PageSpecs()) {
         if (spec.kind == PageKind::Coverage) {
-            pages.push_back(std::make_unique<CWinCoveragePage>(settings));
+            m_pages.push_back(std::make_unique<CWinCoveragePage>(m_settings));
         } else {
-            pages.push_back(std::make_unique<CWinPage>(spec.kind, settings));
+            m_pages.push_back(std::make_unique<CWinPage>(spec.kind, m_settings));
         }
     }
-    std::vector<PROPSHEETPAGEW> descriptions;
-    for (const auto& page : pages) {
-        descriptions.push_back(page->Describe());
+    for (const auto& page : m_pages) {
+        m_descriptions.push_back(page->Describe());
     }
-    std::string shownText;
-    settings.Get(kPageKey, shownText);
-    const UINT shown =
-        std::min<UINT>(static_cast<UINT>(std::strtoul(shownText.c_str(), nullptr, 10)),
-                       static_cast<UINT>(pages.size() - 1));
+}
 
-    const std::wstring title = L"Ostrake v" + WideFromUtf8(OSTRAKE_VERSION);
+CWinToolSheet::~CWinToolSheet() {
+    Close();
+}
+
+bool CWinToolSheet::Create() {
+    std::string shownText;
+    m_settings.Get(kPageKey, shownText);
+    const auto shown =
+        std::min<std::size_t>(std::strtoul(shownText.c_str(), nullptr, 10), m_pages.size() - 1);
     PROPSHEETHEADERW header{};
     header.dwSize = sizeof(header);
     header.dwFlags = PSH_PROPSHEETPAGE | PSH_MODELESS | PSH_NOAPPLYNOW | PSH_HASHELP |
                      PSH_USECALLBACK | PSH_NOCONTEXTHELP;
     header.hInstance = GetModuleHandleW(nullptr);
-    header.pszCaption = title.c_str();
-    header.nPages = static_cast<UINT>(descriptions.size());
-    header.nStartPage = shown;
-    header.ppsp = descriptions.data();
+    header.pszCaption = m_title.c_str();
+    header.nPages = static_cast<UINT>(m_descriptions.size());
+    header.nStartPage = static_cast<UINT>(shown);
+    header.ppsp = m_descriptions.data();
     header.pfnCallback = OnSheetEvent;
     const auto sheet = reinterpret_cast<HWND>(PropertySheetW(&header));
     if (sheet == nullptr || sheet == reinterpret_cast<HWND>(-1)) {
+        return false;
+    }
+    m_sheet = sheet;
+    m_current = static_cast<int>(shown);
+    if (m_icon != nullptr) {
+        SendMessageW(m_sheet, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+        SendMessageW(m_sheet, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
+    }
+    Centre(m_sheet);
+    return true;
+}
+
+bool CWinToolSheet::Dispatch(MSG& message) {
+    if (m_sheet == nullptr) {
+        return false;
+    }
+    // The sheet is modeless so that its loop sees Enter and Escape before the dialog manager,
+    // which would press OK or Cancel and close it.
+    bool handled = false;
+    if (message.message == WM_KEYDOWN &&
+        (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE) &&
+        (message.hwnd == m_sheet || IsChild(m_sheet, message.hwnd))) {
+        handled = true;
+        if (message.wParam == VK_RETURN) {
+            const HWND page = GetParent(message.hwnd);
+            const auto owner = std::find_if(m_pages.begin(), m_pages.end(),
+                                            [page](const auto& p) { return p->Window() == page; });
+            // Enter on a button presses it; anywhere else it does nothing.
+            handled = (owner != m_pages.end() && (*owner)->OnEnter(message.hwnd)) ||
+                      !HasClass(message.hwnd, WC_BUTTONW);
+        }
+    }
+    if (!handled && !PropSheet_IsDialogMessage(m_sheet, &message)) {
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    const HWND page = PropSheet_GetCurrentPageHwnd(m_sheet);
+    if (page == nullptr) {
+        Close();
+        return false;
+    }
+    m_current = PropSheet_HwndToIndex(m_sheet, page);
+    return true;
+}
+
+void CWinToolSheet::Run() {
+    MSG message;
+    while (GetMessageW(&message, nullptr, 0, 0) > 0 && Dispatch(message)) {
+    }
+}
+
+void CWinToolSheet::Close() {
+    if (m_sheet == nullptr) {
+        return;
+    }
+    if (m_current >= 0 && static_cast<std::size_t>(m_current) < m_pages.size()) {
+        m_pages[static_cast<std::size_t>(m_current)]->Model().SaveFields();
+        m_settings.Set(kPageKey, std::to_string(m_current));
+    }
+    DestroyWindow(m_sheet);
+    m_sheet = nullptr;
+}
+
+int RunToolSheet(HICON icon) {
+    CWinToolSheet sheet(icon);
+    if (!sheet.Create()) {
         return 1;
     }
-
-    // In the middle of the screen it starts on.
-    RECT window{};
-    GetWindowRect(sheet, &window);
-    MONITORINFO monitor{};
-    monitor.cbSize = sizeof(monitor);
-    if (GetMonitorInfoW(MonitorFromWindow(sheet, MONITOR_DEFAULTTOPRIMARY), &monitor)) {
-        const RECT& area = monitor.rcWork;
-        const int width = window.right - window.left;
-        const int height = window.bottom - window.top;
-        SetWindowPos(sheet, nullptr, std::max(area.left, (area.left + area.right - width) / 2),
-                     std::max(area.top, (area.top + area.bottom - height) / 2), 0, 0,
-                     SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
-
-    // The sheet is modeless so that this loop sees Enter and Escape before the dialog manager,
-    // which would press OK or Cancel and close it.
-    int current = static_cast<int>(shown);
-    MSG message;
-    while (GetMessageW(&message, nullptr, 0, 0) > 0) {
-        if (message.message == WM_KEYDOWN &&
-            (message.wParam == VK_RETURN || message.wParam == VK_ESCAPE) &&
-            (message.hwnd == sheet || IsChild(sheet, message.hwnd))) {
-            if (message.wParam == VK_ESCAPE) {
-                continue;
-            }
-            const HWND page = GetParent(message.hwnd);
-            const auto owner = std::find_if(pages.begin(), pages.end(),
-                                            [page](const auto& p) { return p->Window() == page; });
-            if (owner != pages.end() && (*owner)->OnEnter(message.hwnd)) {
-                continue;
-            }
-            // Enter on a button presses it; anywhere else it does nothing.
-            if (!HasClass(message.hwnd, WC_BUTTONW)) {
-                continue;
-            }
-        }
-        if (!PropSheet_IsDialogMessage(sheet, &message)) {
-            TranslateMessage(&message);
-            DispatchMessageW(&message);
-        }
-        const HWND page = PropSheet_GetCurrentPageHwnd(sheet);
-        if (page == nullptr) {
-            break;  // OK, Cancel or the close box
-        }
-        current = PropSheet_HwndToIndex(sheet, page);
-    }
-    if (current >= 0 && static_cast<std::size_t>(current) < pages.size()) {
-        pages[static_cast<std::size_t>(current)]->Model().SaveFields();
-        settings.Set(kPageKey, std::to_string(current));
-    }
-    DestroyWindow(sheet);
+    sheet.Run();
     return 0;
 }
 
