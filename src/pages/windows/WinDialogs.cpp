@@ -78,9 +78,20 @@ std::vector<std::wstring> FilterTexts(const std::vector<std::string>& nameFilter
     return texts;
 }
 
-HRESULT CALLBACK OnAboutEvent(HWND /*dialog*/, UINT event, WPARAM /*wParam*/, LPARAM lParam,
-                              LONG_PTR /*data*/) {
-    if (event == TDN_HYPERLINK_CLICKED) {
+// Every task dialog opens over the middle of its owner, the sheet (Wine's own placement varies).
+HRESULT CALLBACK OnTaskDialogEvent(HWND dialog, UINT event, WPARAM /*wParam*/, LPARAM lParam,
+                                   LONG_PTR /*data*/) {
+    const HWND owner = GetWindow(dialog, GW_OWNER);
+    if (event == TDN_CREATED && owner != nullptr) {
+        RECT ownerBounds{};
+        RECT bounds{};
+        GetWindowRect(owner, &ownerBounds);
+        GetWindowRect(dialog, &bounds);
+        SetWindowPos(dialog, nullptr,
+                     (ownerBounds.left + ownerBounds.right - (bounds.right - bounds.left)) / 2,
+                     (ownerBounds.top + ownerBounds.bottom - (bounds.bottom - bounds.top)) / 2, 0,
+                     0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (event == TDN_HYPERLINK_CLICKED) {
         ShellExecuteW(nullptr, L"open", reinterpret_cast<const wchar_t*>(lParam), nullptr, nullptr,
                       SW_SHOWNORMAL);
     }
@@ -201,6 +212,7 @@ int Ask(HWND owner, const std::string& text, const std::vector<std::string>& cho
     config.dwCommonButtons = TDCBF_CANCEL_BUTTON;
     config.pszWindowTitle = kMessageTitle;
     config.pszContent = content.c_str();
+    config.pfCallback = OnTaskDialogEvent;
     config.cButtons = static_cast<UINT>(buttons.size());
     config.pButtons = buttons.data();
     int pressed = IDCANCEL;
@@ -233,6 +245,7 @@ void ShowMessage(HWND owner, const std::string& text, MessageKind kind,
         config.pButtons = buttons;
     }
     config.pszContent = content.c_str();
+    config.pfCallback = OnTaskDialogEvent;
     int pressed = IDOK;
     if (FAILED(TaskDialogIndirect(&config, &pressed, nullptr, nullptr))) {
         MessageBoxW(owner, content.c_str(), kMessageTitle,
@@ -286,7 +299,7 @@ void ShowAbout(HWND owner) {
     config.pszMainIcon = TD_INFORMATION_ICON;
     config.pszMainInstruction = heading.c_str();
     config.pszContent = content.c_str();
-    config.pfCallback = OnAboutEvent;
+    config.pfCallback = OnTaskDialogEvent;
     TaskDialogIndirect(&config, nullptr, nullptr, nullptr);
 }
 
