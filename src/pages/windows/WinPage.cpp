@@ -2,6 +2,8 @@
 
 #include <shellapi.h>
 
+#include <exception>
+
 #include "pages/model/PathList.h"
 #include "pages/windows/WinDialogs.h"
 #include "pages/windows/WinInteraction.h"
@@ -100,6 +102,9 @@ void CWinPage::FieldsToEdits() {
     m_settingEdits = true;
     for (std::size_t i = 0; i < m_edits.size(); ++i) {
         SetWindowTextW(m_edits[i], ShownText(m_model.Field(i)).c_str());
+        // A long text shows from its start.
+        SendMessageW(m_edits[i], EM_SETSEL, 0, 0);
+        SendMessageW(m_edits[i], EM_SCROLLCARET, 0, 0);
     }
     m_settingEdits = false;
     UpdateControls();
@@ -197,12 +202,19 @@ void CWinPage::OnAction() {
     UpdateControls();
     const HWND sheet = GetParent(m_page);
     OperationStatus status = OperationStatus::Failed;
-    {
+    std::string escaped;
+    try {
         CWinInteraction ui(sheet, [this] { return m_model.OutputStart(); });
         status = m_model.Run(
             ui, [sheet](const std::string& text, const std::vector<std::string>& choices) {
                 return Ask(sheet, text, choices);
             });
+    } catch (const std::exception& e) {
+        // Nothing may leave a window procedure: the run failed, and says why.
+        escaped = e.what();
+    }
+    if (!escaped.empty()) {
+        ShowMessage(sheet, escaped, MessageKind::Failure, "");
     }
     m_running = false;
     // A capture may have changed its folder to the capture root's parent.
