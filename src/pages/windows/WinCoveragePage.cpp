@@ -23,8 +23,10 @@ constexpr UINT_PTR kWatchTimer = 1;
 constexpr UINT kWatchEveryMs = 300;
 
 constexpr int kMargin = 7;
-constexpr int kLeftWidth = 290;
 constexpr int kReportWidth = 60;
+// The page's size, in dialog units, that shows the results without crowding.
+constexpr int kResultsWidth = 560;
+constexpr int kResultsHeight = 340;
 
 constexpr const wchar_t* kTableColumns[] = {L"Level / page", L"Pages",   L"Rectangles", L"Supplied",
                                             L"Partly",       L"Missing", L"Pixels"};
@@ -104,41 +106,83 @@ CWinCoveragePage::~CWinCoveragePage() {
 
 void CWinCoveragePage::OnInitPage() {
     CWinPage::OnInitPage();
-    const int lastTop = LastResultTop();
-    MoveControl(m_page, LastResultLine(),
-                {kMargin, lastTop, kPageWidth - kMargin - kReportWidth - 4, lastTop + 18});
-    m_openReport = AddControl(
-        m_page, WC_BUTTONW, L"Open r&eport", WS_TABSTOP, kOpenReportId,
-        {kPageWidth - kMargin - kReportWidth, lastTop - 2, kPageWidth - kMargin, lastTop + 12});
-    const int top = ContentTop();
-    const int bottom = kPageHeight - kMargin;
-    const int problemsTop = bottom - 70;
+    const RECT placeholder{0, 0, 10, 10};
+    m_openReport =
+        AddControl(m_page, WC_BUTTONW, L"Open r&eport", WS_TABSTOP, kOpenReportId, placeholder);
     const DWORD listStyle = WS_TABSTOP | LVS_REPORT | LVS_SINGLESEL | LVS_SHOWSELALWAYS;
-    m_table = AddControl(m_page, WC_LISTVIEWW, L"", listStyle, kTableId,
-                         {kMargin, top, kMargin + kLeftWidth, problemsTop - 14}, WS_EX_CLIENTEDGE);
+    m_table =
+        AddControl(m_page, WC_LISTVIEWW, L"", listStyle, kTableId, placeholder, WS_EX_CLIENTEDGE);
     AddColumns(m_table, kTableColumns, std::size(kTableColumns));
     m_problemsTitle =
-        AddControl(m_page, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, kProblemsTitleId,
-                   {kMargin, problemsTop - 11, kMargin + kLeftWidth, problemsTop - 2});
+        AddControl(m_page, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, kProblemsTitleId, placeholder);
     m_problems = AddControl(m_page, WC_LISTVIEWW, L"", listStyle | LVS_NOSORTHEADER, kProblemsId,
-                            {kMargin, problemsTop, kMargin + kLeftWidth, bottom}, WS_EX_CLIENTEDGE);
+                            placeholder, WS_EX_CLIENTEDGE);
     AddColumns(m_problems, kProblemColumns, std::size(kProblemColumns));
     for (const HWND list : {m_table, m_problems}) {
         SendMessageW(list, LVM_SETEXTENDEDLISTVIEWSTYLE, 0,
                      LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_LABELTIP);
     }
-
-    const int right = kMargin + kLeftWidth + 6;
-    m_original =
-        AddControl(m_page, WC_BUTTONW, L"Ori&ginal", WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
-                   kOriginalId, {right, top, right + 50, top + 10});
+    m_original = AddControl(m_page, WC_BUTTONW, L"Ori&ginal",
+                            WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, kOriginalId, placeholder);
     m_withPack = AddControl(m_page, WC_BUTTONW, L"&With the pack", BS_AUTORADIOBUTTON, kWithPackId,
-                            {right + 54, top, right + 130, top + 10});
+                            placeholder);
     SendMessageW(m_original, BM_SETCHECK, BST_CHECKED, 0);
     m_picture = std::make_unique<CWinCoveragePicture>(m_page, kPictureId);
-    MoveControl(m_page, m_picture->Window(), {right, top + 14, kPageWidth - kMargin, bottom});
+    LayoutInClientArea();
     ShowResult();
     PostMessageW(m_page, kRestoreMessage, 0, 0);
+}
+
+void CWinCoveragePage::Layout(int width, int height) {
+    CWinPage::Layout(width, height);
+    if (m_picture == nullptr) {
+        return;
+    }
+    width = std::max<int>(width, kPageWidth);
+    const int lastTop = LastResultTop();
+    MoveControl(m_page, LastResultLine(),
+                {kMargin, lastTop, width - kMargin - kReportWidth - 4, lastTop + 18});
+    MoveControl(m_page, m_openReport,
+                {width - kMargin - kReportWidth, lastTop - 2, width - kMargin, lastTop + 12});
+    // The table and the problems on the left, the picture on the right.
+    const int top = ContentTop();
+    const int bottom = std::max(height - kMargin, top + 100);
+    const int problemsTop = bottom - std::max(40, (bottom - top) / 4);
+    const int leftRight = kMargin + (width - 2 * kMargin - 6) * 52 / 100;
+    MoveControl(m_page, m_table, {kMargin, top, leftRight, problemsTop - 14});
+    MoveControl(m_page, m_problemsTitle, {kMargin, problemsTop - 11, leftRight, problemsTop - 2});
+    MoveControl(m_page, m_problems, {kMargin, problemsTop, leftRight, bottom});
+    const int right = leftRight + 6;
+    MoveControl(m_page, m_original, {right, top, right + 50, top + 10});
+    MoveControl(m_page, m_withPack, {right + 54, top, right + 130, top + 10});
+    MoveControl(m_page, m_picture->Window(), {right, top + 14, width - kMargin, bottom});
+}
+
+void CWinCoveragePage::GrowForResults() {
+    const HWND sheet = GetParent(m_page);
+    RECT needed{0, 0, kResultsWidth, kResultsHeight};
+    MapDialogRect(m_page, &needed);
+    RECT client{};
+    GetClientRect(m_page, &client);
+    const int extraWidth = std::max(0, static_cast<int>(needed.right - client.right));
+    const int extraHeight = std::max(0, static_cast<int>(needed.bottom - client.bottom));
+    if (extraWidth == 0 && extraHeight == 0) {
+        return;
+    }
+    RECT bounds{};
+    GetWindowRect(sheet, &bounds);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    GetMonitorInfoW(MonitorFromWindow(sheet, MONITOR_DEFAULTTONEAREST), &monitor);
+    const RECT& area = monitor.rcWork;
+    const int width = std::min(static_cast<int>(bounds.right - bounds.left) + extraWidth,
+                               static_cast<int>(area.right - area.left));
+    const int height = std::min(static_cast<int>(bounds.bottom - bounds.top) + extraHeight,
+                                static_cast<int>(area.bottom - area.top));
+    // Kept on the screen: moved left or up where it would leave it.
+    const int left = std::max(area.left, std::min(bounds.left, area.right - width));
+    const int top = std::max(area.top, std::min(bounds.top, area.bottom - height));
+    SetWindowPos(sheet, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void CWinCoveragePage::ShowResult() {
@@ -147,6 +191,9 @@ void CWinCoveragePage::ShowResult() {
     for (const HWND control :
          {m_table, m_problemsTitle, m_problems, m_original, m_withPack, m_picture->Window()}) {
         ShowWindow(control, shown ? SW_SHOW : SW_HIDE);
+    }
+    if (shown) {
+        GrowForResults();
     }
     m_picture->SetPage(nullptr);
     FillTable();

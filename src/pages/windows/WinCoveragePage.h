@@ -22,6 +22,7 @@ public:
 
 protected:
     void OnInitPage() override;
+    void Layout(int width, int height) override;
     void OnCommand(int id, int code) override;
     bool OnControlNotify(NMHDR& header, LRESULT& result) override;
     INT_PTR OnOtherMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -36,6 +37,8 @@ private:
     };
 
     void ShowResult();
+    // Makes the sheet large enough for the results (as far as the screen has room).
+    void GrowForResults();
     void FillTable();
     void OnSelectionChanged();
     void Watch();

@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <exception>
 
 #include "pages/model/PathList.h"
@@ -32,8 +33,6 @@ constexpr int kButtonWidth = 50;
 constexpr int kRowHeight = 14;
 constexpr int kFirstRowTop = 19;
 constexpr int kRowStep = 17;
-constexpr int kEditRight = kPageWidth - kMargin - 6 - kButtonWidth - 4;
-constexpr int kBrowseLeft = kEditRight + 4;
 
 int RowTop(std::size_t row) {
     return kFirstRowTop + static_cast<int>(row) * kRowStep;
@@ -59,6 +58,15 @@ PROPSHEETPAGEW CWinPage::Describe() {
     return page;
 }
 
+RECT PageArea(HWND sheet) {
+    const HWND tabs = PropSheet_GetTabControl(sheet);
+    RECT area{};
+    GetWindowRect(tabs, &area);
+    MapWindowPoints(nullptr, sheet, reinterpret_cast<POINT*>(&area), 2);
+    TabCtrl_AdjustRect(tabs, FALSE, &area);
+    return area;
+}
+
 int CWinPage::LastResultTop() const {
     return RowTop(m_model.FieldCount()) + kRowHeight + 2 * kMargin + 4;
 }
@@ -69,32 +77,60 @@ int CWinPage::ContentTop() const {
 
 void CWinPage::OnInitPage() {
     const CPageSpec& spec = m_model.Spec();
-    const int groupBottom = RowTop(spec.fields.size()) + kRowHeight + kMargin;
-    AddControl(m_page, WC_BUTTONW, WideFromUtf8(spec.groupText), BS_GROUPBOX, kGroupId,
-               {kMargin, kMargin, kPageWidth - kMargin, groupBottom});
+    const RECT placeholder{0, 0, 10, 10};
+    m_group = AddControl(m_page, WC_BUTTONW, WideFromUtf8(spec.groupText), BS_GROUPBOX, kGroupId,
+                         placeholder);
     for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-        const int top = RowTop(i);
-        AddControl(m_page, WC_STATICW, WideFromUtf8(spec.fields[i].label), SS_RIGHT,
-                   static_cast<int>(kGroupId + 1 + i),
-                   {kLabelLeft, top + 3, kEditLeft - 4, top + 12});
+        m_labels.push_back(AddControl(m_page, WC_STATICW, WideFromUtf8(spec.fields[i].label),
+                                      SS_RIGHT, static_cast<int>(kGroupId + 1 + i), placeholder));
         m_edits.push_back(AddControl(m_page, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, EditId(i),
-                                     {kEditLeft, top, kEditRight, top + kRowHeight},
-                                     WS_EX_CLIENTEDGE));
+                                     placeholder, WS_EX_CLIENTEDGE));
         // Alt+B browses for the first row, Alt+R for the second.
-        AddControl(m_page, WC_BUTTONW, i == 0 ? L"&Browse" : L"B&rowse", WS_TABSTOP, BrowseId(i),
-                   {kBrowseLeft, top, kBrowseLeft + kButtonWidth, top + kRowHeight});
+        m_browses.push_back(AddControl(m_page, WC_BUTTONW, i == 0 ? L"&Browse" : L"B&rowse",
+                                       WS_TABSTOP, BrowseId(i), placeholder));
     }
-    const int actionLeft = (kEditLeft + kEditRight - kButtonWidth) / 2;
-    const int actionTop = RowTop(spec.fields.size());
-    m_action = AddControl(
-        m_page, WC_BUTTONW, WideFromUtf8(spec.actionCaption), WS_TABSTOP | WS_DISABLED, kActionId,
-        {actionLeft, actionTop, actionLeft + kButtonWidth, actionTop + kRowHeight});
-    const int lastTop = LastResultTop();
-    m_lastResult = AddControl(m_page, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, kLastResultId,
-                              {kMargin, lastTop, kPageWidth - kMargin, lastTop + 18});
+    m_action = AddControl(m_page, WC_BUTTONW, WideFromUtf8(spec.actionCaption),
+                          WS_TABSTOP | WS_DISABLED, kActionId, placeholder);
+    m_lastResult =
+        AddControl(m_page, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, kLastResultId, placeholder);
     DragAcceptFiles(m_page, TRUE);
     m_model.LoadFields();
     FieldsToEdits();
+    LayoutInClientArea();
+}
+
+void CWinPage::LayoutInClientArea() {
+    // The client size in dialog units, through the page's own scale.
+    RECT client{};
+    GetClientRect(m_page, &client);
+    RECT scale{0, 0, 1000, 1000};
+    MapDialogRect(m_page, &scale);
+    if (scale.right <= 0 || scale.bottom <= 0) {
+        return;
+    }
+    Layout(static_cast<int>(client.right * 1000 / scale.right),
+           static_cast<int>(client.bottom * 1000 / scale.bottom));
+}
+
+void CWinPage::Layout(int width, int /*height*/) {
+    width = std::max<int>(width, kPageWidth);
+    const int editRight = width - kMargin - 6 - kButtonWidth - 4;
+    const int browseLeft = editRight + 4;
+    const std::size_t rows = m_edits.size();
+    MoveControl(m_page, m_group,
+                {kMargin, kMargin, width - kMargin, RowTop(rows) + kRowHeight + kMargin});
+    for (std::size_t i = 0; i < rows; ++i) {
+        const int top = RowTop(i);
+        MoveControl(m_page, m_labels[i], {kLabelLeft, top + 3, kEditLeft - 4, top + 12});
+        MoveControl(m_page, m_edits[i], {kEditLeft, top, editRight, top + kRowHeight});
+        MoveControl(m_page, m_browses[i],
+                    {browseLeft, top, browseLeft + kButtonWidth, top + kRowHeight});
+    }
+    const int actionLeft = (kEditLeft + editRight - kButtonWidth) / 2;
+    MoveControl(m_page, m_action,
+                {actionLeft, RowTop(rows), actionLeft + kButtonWidth, RowTop(rows) + kRowHeight});
+    const int lastTop = LastResultTop();
+    MoveControl(m_page, m_lastResult, {kMargin, lastTop, width - kMargin, lastTop + 18});
 }
 
 void CWinPage::FieldsToEdits() {
@@ -177,9 +213,12 @@ void CWinPage::OnDrop(HDROP drop) {
     DragFinish(drop);
     // The row under the point takes the paths: one, or several where the field holds a list.
     for (std::size_t i = 0; i < m_edits.size(); ++i) {
-        RECT row{0, RowTop(i) - kRowStep / 2 + kRowHeight / 2, kPageWidth,
+        RECT row{0, RowTop(i) - kRowStep / 2 + kRowHeight / 2, 0,
                  RowTop(i) + kRowStep / 2 + kRowHeight / 2};
         MapDialogRect(m_page, &row);
+        RECT client{};
+        GetClientRect(m_page, &client);
+        row.right = client.right;
         if (!PtInRect(&row, point)) {
             continue;
         }
@@ -255,6 +294,22 @@ INT_PTR CWinPage::OnMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         case WM_DROPFILES:
             OnDrop(reinterpret_cast<HDROP>(wParam));
             return TRUE;
+        case WM_SIZE:
+            LayoutInClientArea();
+            return FALSE;
+        case WM_WINDOWPOSCHANGING: {
+            // The sheet places a page in the size it had when made; the page fills the sheet's
+            // page area as it is now.
+            auto& position = *reinterpret_cast<WINDOWPOS*>(lParam);
+            if ((position.flags & SWP_NOSIZE) == 0) {
+                const RECT area = PageArea(GetParent(m_page));
+                position.x = area.left;
+                position.y = area.top;
+                position.cx = area.right - area.left;
+                position.cy = area.bottom - area.top;
+            }
+            return FALSE;
+        }
         case WM_NOTIFY: {
             auto& header = *reinterpret_cast<NMHDR*>(lParam);
             LRESULT result = 0;

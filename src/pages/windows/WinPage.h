@@ -14,10 +14,13 @@
 
 namespace ostrake {
 
-// Every page's size in dialog units: the sheet takes the size of its largest page, and the
-// Coverage page needs room for its table and picture.
-inline constexpr short kPageWidth = 560;
-inline constexpr short kPageHeight = 340;
+// The pages' smallest size in dialog units: the sheet starts at it and may grow (the Coverage
+// page grows it to show its results); the pages lay themselves out in whatever size it has.
+inline constexpr short kPageWidth = 400;
+inline constexpr short kPageHeight = 110;
+
+// Where the pages of sheet lie, in its client coordinates: the tab control's display area.
+RECT PageArea(HWND sheet);
 
 class CWinPage {
 public:
@@ -40,6 +43,10 @@ public:
 protected:
     // Makes the controls; a derived page adds its own after calling this.
     virtual void OnInitPage();
+    // Places the controls in the page's size, in dialog units; a derived page places its own
+    // after calling this.
+    virtual void Layout(int width, int height);
+    void LayoutInClientArea();
     virtual void OnCommand(int id, int code);
     // A notification from one of the page's own controls; true when handled, with its result.
     virtual bool OnControlNotify(NMHDR& header, LRESULT& result);
@@ -70,7 +77,10 @@ private:
 
     std::vector<DWORD> m_template;
     std::wstring m_caption;
+    HWND m_group = nullptr;
+    std::vector<HWND> m_labels;
     std::vector<HWND> m_edits;
+    std::vector<HWND> m_browses;
     HWND m_action = nullptr;
     HWND m_lastResult = nullptr;
     bool m_settingEdits = false;

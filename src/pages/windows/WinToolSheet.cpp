@@ -14,9 +14,10 @@ constexpr char kPageKey[] = "window/page";
 
 int CALLBACK OnSheetEvent(HWND sheet, UINT event, LPARAM lParam) {
     if (event == PSCB_PRECREATE) {
-        // A minimize box, and no "?" in the title bar: About is a button of its own.
+        // Resizable, with minimize and maximize boxes, and no "?" in the title bar: About is a
+        // button of its own.
         auto* layout = reinterpret_cast<DLGTEMPLATE*>(lParam);
-        layout->style |= WS_MINIMIZEBOX;
+        layout->style |= WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
         layout->style &= ~static_cast<DWORD>(DS_CONTEXTHELP);
         layout->dwExtendedStyle &= ~static_cast<DWORD>(WS_EX_CONTEXTHELP);
     } else if (event == PSCB_INITIALIZED) {
@@ -94,7 +95,73 @@ bool CWinToolSheet::Create() {
         SendMessageW(m_sheet, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
     }
     Centre(m_sheet);
+    RECT bounds{};
+    GetWindowRect(m_sheet, &bounds);
+    m_minimum = {bounds.right - bounds.left, bounds.bottom - bounds.top};
+    GetClientRect(m_sheet, &m_client);
+    SetWindowSubclass(m_sheet, SheetProc, 0, reinterpret_cast<DWORD_PTR>(this));
     return true;
+}
+
+LRESULT CALLBACK CWinToolSheet::SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                          UINT_PTR /*id*/, DWORD_PTR data) {
+    auto* self = reinterpret_cast<CWinToolSheet*>(data);
+    switch (message) {
+        case WM_GETMINMAXINFO:
+            reinterpret_cast<MINMAXINFO*>(lParam)->ptMinTrackSize = {self->m_minimum.cx,
+                                                                     self->m_minimum.cy};
+            return 0;
+        case WM_SIZE: {
+            const LRESULT result = DefSubclassProc(window, message, wParam, lParam);
+            if (wParam != SIZE_MINIMIZED) {
+                self->OnSize();
+            }
+            return result;
+        }
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(window, SheetProc, 0);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(window, message, wParam, lParam);
+}
+
+void CWinToolSheet::OnSize() {
+    RECT client{};
+    GetClientRect(m_sheet, &client);
+    const int dx = client.right - m_client.right;
+    const int dy = client.bottom - m_client.bottom;
+    m_client = client;
+    if (dx == 0 && dy == 0) {
+        return;
+    }
+    const auto placeOf = [this](HWND control) {
+        RECT place{};
+        GetWindowRect(control, &place);
+        MapWindowPoints(nullptr, m_sheet, reinterpret_cast<POINT*>(&place), 2);
+        return place;
+    };
+    // OK, Cancel, About and the hidden Apply.
+    for (const int id : {IDOK, IDCANCEL, IDHELP, 0x3021}) {
+        if (const HWND button = GetDlgItem(m_sheet, id)) {
+            const RECT place = placeOf(button);
+            SetWindowPos(button, nullptr, place.left + dx, place.top + dy, 0, 0,
+                         SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    const HWND tabs = PropSheet_GetTabControl(m_sheet);
+    const RECT tabPlace = placeOf(tabs);
+    SetWindowPos(tabs, nullptr, 0, 0, tabPlace.right - tabPlace.left + dx,
+                 tabPlace.bottom - tabPlace.top + dy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    const RECT area = PageArea(m_sheet);
+    for (const auto& page : m_pages) {
+        if (page->Window() != nullptr) {
+            SetWindowPos(page->Window(), nullptr, area.left, area.top, area.right - area.left,
+                         area.bottom - area.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        }
+    }
+    InvalidateRect(m_sheet, nullptr, TRUE);
 }
 
 bool CWinToolSheet::Dispatch(MSG& message) {

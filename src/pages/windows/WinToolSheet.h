@@ -1,6 +1,7 @@
 // The Windows window: the property sheet "Ostrake v1.07" with the six pages, OK, Cancel and
-// About, run until it closes. Enter in a field runs the page's action; neither Enter nor Escape
-// closes the sheet. The page shown last comes back the next time.
+// About, run until it closes. It can be resized, and grows for the Coverage page's results. Enter
+// in a field runs the page's action; neither Enter nor Escape closes the sheet. The page shown last
+// comes back the next time.
 #pragma once
 
 #include <memory>
@@ -31,6 +32,11 @@ public:
     void Run();
 
 private:
+    static LRESULT CALLBACK SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                      UINT_PTR id, DWORD_PTR data);
+    // The sheet changed size: its buttons keep to the bottom right, the tabs and the pages fill
+    // the rest.
+    void OnSize();
     void Close();
 
     HICON m_icon;
@@ -40,6 +46,8 @@ private:
     std::wstring m_title;
     HWND m_sheet = nullptr;
     int m_current = 0;
+    SIZE m_minimum{};  // the window's size when made, the smallest it may get
+    RECT m_client{};
 };
 
 // Shows the sheet and returns when the person closed it: 0, or 1 when it could not be made.
