@@ -1,6 +1,7 @@
 #include "pages/windows/WinToolSheet.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -11,6 +12,8 @@ namespace ostrake {
 namespace {
 
 constexpr char kPageKey[] = "window/page";
+// The window's place and size: "left top right bottom" in screen pixels.
+constexpr char kGeometryKey[] = "window/geometry";
 
 int CALLBACK OnSheetEvent(HWND sheet, UINT event, LPARAM lParam) {
     if (event == PSCB_PRECREATE) {
@@ -100,7 +103,32 @@ bool CWinToolSheet::Create() {
     m_minimum = {bounds.right - bounds.left, bounds.bottom - bounds.top};
     GetClientRect(m_sheet, &m_client);
     SetWindowSubclass(m_sheet, SheetProc, 0, reinterpret_cast<DWORD_PTR>(this));
+    RestoreGeometry();
     return true;
+}
+
+void CWinToolSheet::RestoreGeometry() {
+    std::string text;
+    RECT saved{};
+    if (!m_settings.Get(kGeometryKey, text) ||
+        std::sscanf(text.c_str(), "%ld %ld %ld %ld", &saved.left, &saved.top, &saved.right,
+                    &saved.bottom) != 4) {
+        return;
+    }
+    // Where it was last time, as far as the screen it was on (or the nearest) still has room.
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    if (!GetMonitorInfoW(MonitorFromRect(&saved, MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const RECT& area = monitor.rcWork;
+    const LONG width = std::clamp<LONG>(saved.right - saved.left, m_minimum.cx,
+                                        std::max<LONG>(m_minimum.cx, area.right - area.left));
+    const LONG height = std::clamp<LONG>(saved.bottom - saved.top, m_minimum.cy,
+                                         std::max<LONG>(m_minimum.cy, area.bottom - area.top));
+    const LONG left = std::max(area.left, std::min(saved.left, area.right - width));
+    const LONG top = std::max(area.top, std::min(saved.top, area.bottom - height));
+    SetWindowPos(m_sheet, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 LRESULT CALLBACK CWinToolSheet::SheetProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
@@ -210,6 +238,12 @@ void CWinToolSheet::Close() {
     if (m_current >= 0 && static_cast<std::size_t>(m_current) < m_pages.size()) {
         m_pages[static_cast<std::size_t>(m_current)]->Model().SaveFields();
         m_settings.Set(kPageKey, std::to_string(m_current));
+    }
+    RECT bounds{};
+    if (!IsIconic(m_sheet) && !IsZoomed(m_sheet) && GetWindowRect(m_sheet, &bounds)) {
+        m_settings.Set(kGeometryKey,
+                       std::to_string(bounds.left) + " " + std::to_string(bounds.top) + " " +
+                           std::to_string(bounds.right) + " " + std::to_string(bounds.bottom));
     }
     DestroyWindow(m_sheet);
     m_sheet = nullptr;

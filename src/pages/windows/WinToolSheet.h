@@ -1,7 +1,7 @@
 // The Windows window: the property sheet "Ostrake v1.07" with the six pages, OK, Cancel and
 // About, run until it closes. It can be resized, and grows for the Coverage page's results. Enter
-// in a field runs the page's action; neither Enter nor Escape closes the sheet. The page shown last
-// comes back the next time.
+// in a field runs the page's action; neither Enter nor Escape closes the sheet. The page shown
+// last comes back the next time, in the window's last place and size.
 #pragma once
 
 #include <memory>
@@ -37,6 +37,7 @@ private:
     // The sheet changed size: its buttons keep to the bottom right, the tabs and the pages fill
     // the rest.
     void OnSize();
+    void RestoreGeometry();
     void Close();
 
     HICON m_icon;
