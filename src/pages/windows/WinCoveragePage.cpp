@@ -456,6 +456,8 @@ void CWinCoveragePage::OnWatchTimer() {
         return;
     }
     ShowResult();
+    // The result line says what the pack supplies now.
+    ShowLastResult();
     for (std::size_t r = 0; r < m_rows.size(); ++r) {
         if (m_rows[r].page != std::string::npos &&
             result.levels[m_rows[r].level].pages[m_rows[r].page].page == index) {

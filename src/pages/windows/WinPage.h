@@ -59,6 +59,8 @@ protected:
     // The last result's line; pages that put a button beside it make it narrower.
     HWND LastResultLine() const { return m_lastResult; }
     int LastResultTop() const;
+    // Shows the model's last result line again (after it changed without a run).
+    void ShowLastResult();
     // True while the page's operation runs (the progress window handles messages meanwhile).
     bool Running() const { return m_running; }
 
@@ -73,7 +75,6 @@ private:
     void OnAction();
     void OnDrop(HDROP drop);
     void UpdateControls();
-    void ShowLastResult();
 
     std::vector<DWORD> m_template;
     std::wstring m_caption;
