@@ -437,9 +437,10 @@ void CWinCoveragePage::OnWatchTimer() {
             FindNextChangeNotification(watched.second);
         }
     }
-    // Changes keep coming while an editor saves: the result follows once they stop, and
-    // never while the page's own run is on.
-    if (m_changed.empty() || m_changed.size() != seen || Running()) {
+    // Changes keep coming while an editor saves: the result follows once they stop, and never
+    // while any run is on or a dialog holds the sheet (it is disabled then).
+    if (m_changed.empty() || m_changed.size() != seen || Running() ||
+        !IsWindowEnabled(GetParent(m_page))) {
         return;
     }
     std::set<std::string> changed;
