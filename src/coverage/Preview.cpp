@@ -304,27 +304,23 @@ std::string LikenessText(double likeness) {
     return text;
 }
 
-CPreviewPicture ComposePreview(const CCoveragePage& page) {
+CPreviewPicture ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf) {
     // The first readable pack rectangle containing each supplied rectangle, and its pixels.
-    std::map<std::size_t, CPixels> images;
-    std::map<std::size_t, bool> unreadable;
+    std::vector<const CPixels*> drawn(page.supplied.size(), nullptr);
     std::vector<std::pair<const CUsedRect*, std::size_t>> draws;
     for (const CUsedRect& rect : page.rects) {
         if (rect.status != CoverageStatus::Supplied) {
             continue;
         }
         for (std::size_t i = 0; i < page.supplied.size(); ++i) {
-            const CPackRect& packRect = page.supplied[i];
-            if (!rect.box.IsInside(packRect.box) || unreadable[i]) {
+            if (!rect.box.IsInside(page.supplied[i].box)) {
                 continue;
             }
-            if (images.count(i) == 0) {
-                const std::unique_ptr<CImage> image = ReadImage(packRect.path);
-                if (!image) {
-                    unreadable[i] = true;
+            if (drawn[i] == nullptr) {
+                drawn[i] = imageOf(i);
+                if (drawn[i] == nullptr) {
                     continue;
                 }
-                images[i] = ReadPixels(*image);
             }
             draws.emplace_back(&rect, i);
             break;
@@ -332,9 +328,9 @@ CPreviewPicture ComposePreview(const CCoveragePage& page) {
     }
 
     std::map<int, int> factors;
-    for (const auto& [i, pixels] : images) {
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
         int factor = 0;
-        if (IsWholeFactor(pixels, page.supplied[i].box, factor)) {
+        if (drawn[i] != nullptr && IsWholeFactor(*drawn[i], page.supplied[i].box, factor)) {
             ++factors[factor];
         }
     }
@@ -350,41 +346,69 @@ CPreviewPicture ComposePreview(const CCoveragePage& page) {
     picture.size = kPageSize * f;
     const std::size_t size = static_cast<std::size_t>(picture.size);
     picture.rgb.resize(size * size);
-    for (std::size_t y = 0; y < size; ++y) {
-        for (std::size_t x = 0; x < size; ++x) {
-            const std::size_t source = (y / f) * kPageSize + x / f;
+    // Each row of the page once, its pixels repeated f times; the row then copied f - 1 times.
+    for (std::size_t y = 0; y < static_cast<std::size_t>(kPageSize); ++y) {
+        std::uint32_t* const first = picture.rgb.data() + y * f * size;
+        for (std::size_t x = 0; x < static_cast<std::size_t>(kPageSize); ++x) {
+            const std::size_t source = y * kPageSize + x;
             const std::uint8_t index = source < page.pixels.size() ? page.pixels[source] : 0;
-            picture.rgb[y * size + x] = page.palette[index] & 0xFFFFFF;
+            std::fill_n(first + x * f, f, page.palette[index] & 0xFFFFFF);
+        }
+        for (int v = 1; v < f; ++v) {
+            std::copy(first, first + size, first + v * size);
         }
     }
 
     std::map<std::size_t, CPixels> scaled;
     for (const auto& [rect, i] : draws) {
         const CBox& packBox = page.supplied[i].box;
-        auto it = scaled.find(i);
-        if (it == scaled.end()) {
-            it = scaled
-                     .emplace(i, ResamplePixels(images[i], static_cast<int>(packBox.Width()) * f,
-                                                static_cast<int>(packBox.Height()) * f))
-                     .first;
+        const int width = static_cast<int>(packBox.Width()) * f;
+        const int height = static_cast<int>(packBox.Height()) * f;
+        const CPixels* image = drawn[i];
+        if (image->width != width || image->height != height) {
+            auto it = scaled.find(i);
+            if (it == scaled.end()) {
+                it = scaled.emplace(i, ResamplePixels(*image, width, height)).first;
+            }
+            image = &it->second;
         }
-        const CPixels& image = it->second;
         CBox onPage;
         if (!CutToPage(rect->box, kPageSize, kPageSize, onPage)) {
             continue;
         }
+        const int left = packBox.m_x0 * f;
+        const int top = packBox.m_y0 * f;
         for (int y = onPage.m_y0 * f; y < onPage.m_y1 * f; ++y) {
+            const std::uint32_t* const from =
+                image->argb.data() + static_cast<std::size_t>(y - top) * image->width;
+            std::uint32_t* const to = picture.rgb.data() + static_cast<std::size_t>(y) * size;
             for (int x = onPage.m_x0 * f; x < onPage.m_x1 * f; ++x) {
-                const std::uint32_t argb = image.At(x - packBox.m_x0 * f, y - packBox.m_y0 * f);
+                const std::uint32_t argb = from[x - left];
                 // A pixel the image leaves transparent shows what the game draws there: nothing
                 // of the image, so the page's own colour stands for it.
                 if ((argb >> 24) >= 0x80) {
-                    picture.rgb[static_cast<std::size_t>(y) * size + x] = argb & 0xFFFFFF;
+                    to[x] = argb & 0xFFFFFF;
                 }
             }
         }
     }
     return picture;
+}
+
+CPreviewPicture ComposePreview(const CCoveragePage& page) {
+    // Read on demand: an image no supplied rectangle shows is not read.
+    std::map<std::size_t, std::unique_ptr<CPixels>> images;
+    return ComposePreview(page, [&page, &images](std::size_t i) -> const CPixels* {
+        const auto known = images.find(i);
+        if (known != images.end()) {
+            return known->second.get();
+        }
+        std::unique_ptr<CPixels>& pixels = images[i];
+        if (const std::unique_ptr<CImage> image = ReadImage(page.supplied[i].path)) {
+            pixels = std::make_unique<CPixels>(ReadPixels(*image));
+        }
+        return pixels.get();
+    });
 }
 
 }  // namespace ostrake
