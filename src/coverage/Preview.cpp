@@ -305,6 +305,13 @@ std::string LikenessText(double likeness) {
 }
 
 CPreviewPicture ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf) {
+    CPreviewPicture picture;
+    ComposePreview(page, imageOf, picture);
+    return picture;
+}
+
+void ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf,
+                    CPreviewPicture& picture) {
     // The first readable pack rectangle containing each supplied rectangle, and its pixels.
     std::vector<const CPixels*> drawn(page.supplied.size(), nullptr);
     std::vector<std::pair<const CUsedRect*, std::size_t>> draws;
@@ -334,7 +341,7 @@ CPreviewPicture ComposePreview(const CCoveragePage& page, const CPackImageSource
             ++factors[factor];
         }
     }
-    CPreviewPicture picture;
+    picture.factor = 1;
     int most = 0;
     for (const auto& [factor, count] : factors) {
         if (count >= most) {
@@ -345,6 +352,7 @@ CPreviewPicture ComposePreview(const CCoveragePage& page, const CPackImageSource
     const int f = picture.factor;
     picture.size = kPageSize * f;
     const std::size_t size = static_cast<std::size_t>(picture.size);
+    // Every pixel is written below.
     picture.rgb.resize(size * size);
     // Each row of the page once, its pixels repeated f times; the row then copied f - 1 times.
     for (std::size_t y = 0; y < static_cast<std::size_t>(kPageSize); ++y) {
@@ -392,7 +400,6 @@ CPreviewPicture ComposePreview(const CCoveragePage& page, const CPackImageSource
             }
         }
     }
-    return picture;
 }
 
 CPreviewPicture ComposePreview(const CCoveragePage& page) {

@@ -71,6 +71,9 @@ using CPackImageSource = std::function<const CPixels*(std::size_t i)>;
 // and so does a supplied one no readable image contains. imageOf is asked only for pack
 // rectangles that contain a supplied rectangle, and may be asked more than once for one.
 CPreviewPicture ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf);
+// The same into picture, whose memory serves again: a run of pages allocates it once.
+void ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf,
+                    CPreviewPicture& picture);
 
 // The same with the images read through ReadImage (ReadPixels), each once.
 CPreviewPicture ComposePreview(const CCoveragePage& page);

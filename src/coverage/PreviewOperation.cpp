@@ -30,10 +30,11 @@ public:
         m_unlike += static_cast<std::size_t>(
             std::count_if(page.supplied.begin(), page.supplied.end(),
                           [](const CPackRect& packRect) { return packRect.unlike; }));
-        const CPreviewPicture picture =
-            ComposePreview(page, [&images](std::size_t i) { return images[i].get(); });
+        ComposePreview(
+            page, [&images](std::size_t i) { return images[i].get(); }, m_picture);
         const std::string path = JoinPath(m_folder, page.key + ".png");
-        if (const CFileResult written = WritePngRgb(path, picture.size, picture.size, picture.rgb);
+        if (const CFileResult written =
+                WritePngRgb(path, m_picture.size, m_picture.size, m_picture.rgb);
             !written) {
             m_ui.ShowMessage("Could not write file for output: " + path + ": " + written.reason,
                              MessageKind::Failure);
@@ -62,6 +63,7 @@ public:
 private:
     std::string m_folder;
     CUserInteraction& m_ui;
+    CPreviewPicture m_picture;  // of each page in turn
     std::size_t m_written = 0;
     std::size_t m_unlike = 0;
 };
