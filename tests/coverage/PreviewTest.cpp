@@ -478,6 +478,14 @@ TEST(PreviewTest, ResamplingAveragesAreasAndRepeatsPixels) {
     // Two targets of 1.5 source pixels each.
     EXPECT_EQ(ResamplePixels(three, 2, 1).argb,
               (std::vector<std::uint32_t>{0xFF000030U, 0xFF0000D0U}));
+    // Blocks of 2 x 2: each channel's mean rounded, halves away from zero.
+    CPixels block;
+    block.width = 4;
+    block.height = 2;
+    block.argb = {0x00000001U, 0x01000002U, 0xFF000000U, 0xFF000000U,
+                  0x00000002U, 0x02000002U, 0xFF010000U, 0xFE000002U};
+    EXPECT_EQ(ResamplePixels(block, 2, 1).argb,
+              (std::vector<std::uint32_t>{0x01000002U, 0xFF000001U}));
 }
 
 }  // namespace
