@@ -499,8 +499,9 @@ std::shared_ptr<const CPixels> CheckImage(const std::string& path,
     return pixels;
 }
 
-// Checks every image once (CheckImage), in the order of the first page each supplies (images
-// of one page one after the other), handing the pages on to sink when there is one.
+// Checks every image once (CheckImage), handing the pages on to sink when there is one: then in
+// the order of the first page each image supplies, so that a page's images come one after the
+// other.
 OperationStatus CheckImages(const std::map<std::string, std::vector<CImageUse>>& uses,
                             const std::set<std::string>& skipped, const CEarlierRun& earlier,
                             CCoveragePageSink* sink, CUserInteraction& ui,
@@ -511,10 +512,12 @@ OperationStatus CheckImages(const std::map<std::string, std::vector<CImageUse>>&
     for (const CEntry& entry : uses) {
         order.push_back(&entry);
     }
-    // The uses of an image come page by page: the first is of its first page.
-    std::stable_sort(order.begin(), order.end(), [](const CEntry* a, const CEntry* b) {
-        return a->second.front().page < b->second.front().page;
-    });
+    if (sink != nullptr) {
+        // The uses of an image come page by page: the first is of its first page.
+        std::stable_sort(order.begin(), order.end(), [](const CEntry* a, const CEntry* b) {
+            return a->second.front().page < b->second.front().page;
+        });
+    }
     CPageRelay relay(sink, result.pages);
     std::size_t done = 0;
     for (const CEntry* entry : order) {
