@@ -358,15 +358,19 @@ void CompareImage(const CPixels& pixels, const std::vector<CImageUse>& uses,
         if (!IsComparable(box)) {
             continue;
         }
-        const auto size = std::make_pair(box.Width(), box.Height());
-        auto it = reduced.find(size);
-        if (it == reduced.end()) {
-            it = reduced
-                     .emplace(size, ResamplePixels(pixels, static_cast<int>(box.Width()),
-                                                   static_cast<int>(box.Height())))
-                     .first;
+        const CPixels* atSize = &pixels;
+        if (pixels.width != box.Width() || pixels.height != box.Height()) {
+            const auto size = std::make_pair(box.Width(), box.Height());
+            auto it = reduced.find(size);
+            if (it == reduced.end()) {
+                it = reduced
+                         .emplace(size, ResamplePixels(pixels, static_cast<int>(box.Width()),
+                                                       static_cast<int>(box.Height())))
+                         .first;
+            }
+            atSize = &it->second;
         }
-        SetLikeness(page, packRect, MeasureLikeness(page, box, it->second).Value(), problems);
+        SetLikeness(page, packRect, MeasureLikeness(page, box, *atSize).Value(), problems);
     }
 }
 
@@ -394,13 +398,130 @@ bool TakeEarlierLikeness(const CEarlierRun& earlier, const std::string& path,
     return true;
 }
 
-// Reads every image once (or takes what an earlier run found), checks its size against each
-// rectangle it supplies and compares it with the pixels it replaces.
+// Hands the pages in order to a sink, each once the images of its pack rectangles have been
+// through, with the pixels of those that were read. The images come page by page (see
+// CheckImages), so a page's pixels are held only until it is handed on, and those of an image
+// that later pages use too only until the last of them is.
+class CPageRelay {
+public:
+    CPageRelay(CCoveragePageSink* sink, const std::vector<CCoveragePage>& pages)
+        : m_sink(sink), m_pages(pages) {
+        if (m_sink != nullptr) {
+            m_images.resize(pages.size());
+        }
+    }
+
+    // Hands on every page before page, whose images are all through; false when the sink
+    // stopped the run.
+    bool HandOnBefore(std::size_t page) {
+        for (; m_sink != nullptr && m_next < page; ++m_next) {
+            std::vector<std::shared_ptr<const CPixels>> images = std::move(m_images[m_next]);
+            images.resize(m_pages[m_next].supplied.size());
+            if (!m_sink->TakePage(m_pages[m_next], images)) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    // Keeps the pixels of one image that was read for the pages it supplies.
+    void Keep(const std::vector<CImageUse>& uses, const std::shared_ptr<const CPixels>& pixels) {
+        if (m_sink == nullptr || !pixels) {
+            return;
+        }
+        for (const CImageUse& use : uses) {
+            std::vector<std::shared_ptr<const CPixels>>& images = m_images[use.page];
+            images.resize(m_pages[use.page].supplied.size());
+            images[use.packRect] = pixels;
+        }
+    }
+
+private:
+    CCoveragePageSink* m_sink;
+    const std::vector<CCoveragePage>& m_pages;
+    std::size_t m_next = 0;  // the first page not yet handed on
+    std::vector<std::vector<std::shared_ptr<const CPixels>>> m_images;
+};
+
+// Reads the image at path (or takes what an earlier run found), checks its size against each
+// rectangle it supplies and compares it with the pixels it replaces. The pixels when it was
+// read, else null.
+std::shared_ptr<const CPixels> CheckImage(const std::string& path,
+                                          const std::vector<CImageUse>& imageUses,
+                                          const CEarlierRun& earlier, CCoverageResult& result) {
+    std::unique_ptr<CImage> image;
+    CImageFacts facts;
+    const CImageFacts* known = earlier.Facts(path);
+    bool compared = false;
+    if (known != nullptr &&
+        (!known->readable ||
+         TakeEarlierLikeness(earlier, path, imageUses, result.pages, result.problems))) {
+        facts = *known;
+        compared = true;
+    } else {
+        image = ReadImage(path);
+        facts.readable = image != nullptr;
+        facts.width = image ? image->GetWidth() : 0;
+        facts.height = image ? image->GetHeight() : 0;
+    }
+    result.images[path] = facts;
+    if (!facts.readable) {
+        result.problems.push_back({ProblemKind::UnreadableImage, path, "no reader can read it"});
+        return nullptr;
+    }
+    const std::int64_t width = facts.width;
+    const std::int64_t height = facts.height;
+    std::set<std::pair<std::size_t, CBox>> sized;
+    for (const CImageUse& use : imageUses) {
+        const CCoveragePage& page = result.pages[use.page];
+        const CBox& box = page.supplied[use.packRect].box;
+        if (box.Width() <= 0 || box.Height() <= 0 || !sized.insert({use.page, box}).second) {
+            continue;
+        }
+        const bool whole = width >= box.Width() && width % box.Width() == 0 &&
+                           height * box.Width() == width * box.Height();
+        if (whole) {
+            continue;
+        }
+        const std::string factors = WholeFactors(width, height, box);
+        result.problems.push_back({ProblemKind::ImageSize, path,
+                                   std::to_string(width) + "x" + std::to_string(height) +
+                                       " supplies " + page.EntryName(box) + ", which is not " +
+                                       std::to_string(box.Width()) + "x" +
+                                       std::to_string(box.Height()) + " times one whole factor" +
+                                       (factors.empty() ? "" : " (" + factors + ")")});
+    }
+    if (compared) {
+        return nullptr;
+    }
+    auto pixels = std::make_shared<const CPixels>(ReadPixels(*image));
+    CompareImage(*pixels, imageUses, result.pages, result.problems);
+    return pixels;
+}
+
+// Checks every image once (CheckImage), handing the pages on to sink when there is one: then in
+// the order of the first page each image supplies, so that a page's images come one after the
+// other.
 OperationStatus CheckImages(const std::map<std::string, std::vector<CImageUse>>& uses,
                             const std::set<std::string>& skipped, const CEarlierRun& earlier,
-                            CUserInteraction& ui, CCoverageResult& result) {
+                            CCoveragePageSink* sink, CUserInteraction& ui,
+                            CCoverageResult& result) {
+    using CEntry = std::map<std::string, std::vector<CImageUse>>::value_type;
+    std::vector<const CEntry*> order;
+    order.reserve(uses.size());
+    for (const CEntry& entry : uses) {
+        order.push_back(&entry);
+    }
+    if (sink != nullptr) {
+        // The uses of an image come page by page: the first is of its first page.
+        std::stable_sort(order.begin(), order.end(), [](const CEntry* a, const CEntry* b) {
+            return a->second.front().page < b->second.front().page;
+        });
+    }
+    CPageRelay relay(sink, result.pages);
     std::size_t done = 0;
-    for (const auto& [path, imageUses] : uses) {
+    for (const CEntry* entry : order) {
+        const auto& [path, imageUses] = *entry;
         if (done % kProgressStep == 0) {
             if (ui.IsCancelled()) {
                 return EndCancelled(ui);
@@ -408,55 +529,15 @@ OperationStatus CheckImages(const std::map<std::string, std::vector<CImageUse>>&
             ui.ReportProgress("Reading images", done, uses.size());
         }
         ++done;
-        if (skipped.count(path) != 0) {
-            continue;
+        if (!relay.HandOnBefore(imageUses.front().page)) {
+            return OperationStatus::Failed;
         }
-        std::unique_ptr<CImage> image;
-        CImageFacts facts;
-        const CImageFacts* known = earlier.Facts(path);
-        bool compared = false;
-        if (known != nullptr &&
-            (!known->readable ||
-             TakeEarlierLikeness(earlier, path, imageUses, result.pages, result.problems))) {
-            facts = *known;
-            compared = true;
-        } else {
-            image = ReadImage(path);
-            facts.readable = image != nullptr;
-            facts.width = image ? image->GetWidth() : 0;
-            facts.height = image ? image->GetHeight() : 0;
+        if (skipped.count(path) == 0) {
+            relay.Keep(imageUses, CheckImage(path, imageUses, earlier, result));
         }
-        result.images[path] = facts;
-        if (!facts.readable) {
-            result.problems.push_back(
-                {ProblemKind::UnreadableImage, path, "no reader can read it"});
-            continue;
-        }
-        const std::int64_t width = facts.width;
-        const std::int64_t height = facts.height;
-        std::set<std::pair<std::size_t, CBox>> sized;
-        for (const CImageUse& use : imageUses) {
-            const CCoveragePage& page = result.pages[use.page];
-            const CBox& box = page.supplied[use.packRect].box;
-            if (box.Width() <= 0 || box.Height() <= 0 || !sized.insert({use.page, box}).second) {
-                continue;
-            }
-            const bool whole = width >= box.Width() && width % box.Width() == 0 &&
-                               height * box.Width() == width * box.Height();
-            if (whole) {
-                continue;
-            }
-            const std::string factors = WholeFactors(width, height, box);
-            result.problems.push_back(
-                {ProblemKind::ImageSize, path,
-                 std::to_string(width) + "x" + std::to_string(height) + " supplies " +
-                     page.EntryName(box) + ", which is not " + std::to_string(box.Width()) + "x" +
-                     std::to_string(box.Height()) + " times one whole factor" +
-                     (factors.empty() ? "" : " (" + factors + ")")});
-        }
-        if (!compared) {
-            CompareImage(ReadPixels(*image), imageUses, result.pages, result.problems);
-        }
+    }
+    if (!relay.HandOnBefore(result.pages.size())) {
+        return OperationStatus::Failed;
     }
     ui.ReportProgress("Reading images", uses.size(), uses.size());
     return OperationStatus::Succeeded;
@@ -504,7 +585,8 @@ void MarkFaultyRects(CCoverageResult& result,
 // checked, the levels' counts.
 OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
                              const std::vector<CLevelUse>& levelUses, const CEarlierRun& earlier,
-                             CUserInteraction& ui, CCoverageResult& result) {
+                             CCoveragePageSink* sink, CUserInteraction& ui,
+                             CCoverageResult& result) {
     CCoverageMapping mapping(earlier.Textures());
     std::vector<std::vector<CTexEntry>> pageEntries;  // of each page of result.pages
     // image path -> every rectangle it supplies on a used page
@@ -563,7 +645,7 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
                                        "the folder of mapping entry " + key + " does not exist"});
         }
     }
-    const OperationStatus images = CheckImages(imageUses, brokenTargets, earlier, ui, result);
+    const OperationStatus images = CheckImages(imageUses, brokenTargets, earlier, sink, ui, result);
     if (images != OperationStatus::Succeeded) {
         return images;
     }
@@ -655,7 +737,7 @@ bool CCoverageProblem::operator<(const CCoverageProblem& o) const {
 
 OperationStatus ComputeCoverage(const std::string& packFolder,
                                 const std::vector<std::string>& levelFiles, CUserInteraction& ui,
-                                CCoverageResult& result) {
+                                CCoverageResult& result, CCoveragePageSink* sink) {
     result = CCoverageResult();
     result.packFolder = packFolder;
     std::vector<CFolderEntry> packEntries;
@@ -689,7 +771,7 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
         CollectLevel(level, levelUses.back(), uses);
     }
     ui.ReportProgress("Reading levels", levelFiles.size(), levelFiles.size());
-    return EvaluatePack(uses, levelUses, CEarlierRun(), ui, result);
+    return EvaluatePack(uses, levelUses, CEarlierRun(), sink, ui, result);
 }
 
 OperationStatus RefreshCoverage(CCoverageResult& result,
@@ -724,7 +806,7 @@ OperationStatus RefreshCoverage(CCoverageResult& result,
     CCoverageResult fresh;
     fresh.packFolder = result.packFolder;
     fresh.duplicates = result.duplicates;
-    const OperationStatus status = EvaluatePack(uses, levelUses, earlier, ui, fresh);
+    const OperationStatus status = EvaluatePack(uses, levelUses, earlier, nullptr, ui, fresh);
     if (status == OperationStatus::Succeeded) {
         result = std::move(fresh);
     }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -143,16 +144,35 @@ struct CCoverageResult {
     std::size_t FaultCount() const;
 };
 
+struct CPixels;
+
+// Takes the pages of a coverage run with the pixels of their pack images as the run reads them,
+// so that whatever else needs those pixels does not decode the images again.
+class CCoveragePageSink {
+public:
+    virtual ~CCoveragePageSink() = default;
+
+    // Called for every page of the result in their order, as soon as every image that supplies
+    // one of its rectangles has been read and compared (the page's likeness figures are set; its
+    // problems and faulty rectangles are not yet). images[i] holds the pixels (ReadPixels) of the
+    // image of page.supplied[i], null when it could not be read. The pixels are dropped after
+    // the call unless kept. False stops the run, which then ends Failed: the sink shows why.
+    virtual bool TakePage(const CCoveragePage& page,
+                          const std::vector<std::shared_ptr<const CPixels>>& images) = 0;
+};
+
 // Reads the levels and looks every page they use up in the pack at packFolder, listing each
 // pack folder once and looking each page up once. A level file given more than once (the same
 // file by any name) is read and counted once, the others listed in duplicates. Images are read only
 // when they supply a rectangle of a used page; mapping entries are checked for every page the pack
 // maps. Succeeded with result filled; Failed after a failure message (a pack folder that does not
-// exist or cannot be listed, a level that cannot be read, an invalid mapping file); Cancelled
-// after "Cancelled" when ui asks to stop.
+// exist or cannot be listed, a level that cannot be read, an invalid mapping file, or a sink that
+// stopped the run); Cancelled after "Cancelled" when ui asks to stop. With a sink, it gets every
+// page while the images are read, page after page: the pixels held are those of the page being
+// read and of the images it shares with later pages, not of every page.
 OperationStatus ComputeCoverage(const std::string& packFolder,
                                 const std::vector<std::string>& levelFiles, CUserInteraction& ui,
-                                CCoverageResult& result);
+                                CCoverageResult& result, CCoveragePageSink* sink = nullptr);
 
 // Works result out again after the files in changedFolders changed: the levels are not read
 // again (their pages and rectangles are kept), the pack is looked up again, and images are read

@@ -26,31 +26,37 @@ constexpr double kC2 = kC1;
 // while smoothing (which keeps the mean colours of windows) costs nothing.
 constexpr double kColourWeight = 4;
 
-// One axis of a resampling: for every target position, the source positions and their weights.
-struct CTap {
-    int first = 0;
-    std::vector<double> weights;  // of first, first + 1, ...
+// One axis of a resampling: for every target position t, the source positions first[t],
+// first[t] + 1, ... and their weights, weights[begin[t]] up to weights[begin[t + 1]].
+struct CAxisTaps {
+    std::vector<int> first;
+    std::vector<std::size_t> begin;
+    std::vector<double> weights;
 };
 
-std::vector<CTap> AxisTaps(int from, int to) {
-    std::vector<CTap> taps(static_cast<std::size_t>(to));
+CAxisTaps AxisTaps(int from, int to) {
+    CAxisTaps taps;
+    taps.first.resize(static_cast<std::size_t>(to));
+    taps.begin.reserve(static_cast<std::size_t>(to) + 1);
+    taps.begin.push_back(0);
     for (int t = 0; t < to; ++t) {
-        CTap& tap = taps[static_cast<std::size_t>(t)];
+        int& first = taps.first[static_cast<std::size_t>(t)];
         if (to >= from) {
             // Nearest: the source pixel under the target pixel's centre.
-            tap.first = static_cast<int>((2 * static_cast<std::int64_t>(t) + 1) * from / (2 * to));
-            tap.weights = {1.0};
-            continue;
+            first = static_cast<int>((2 * static_cast<std::int64_t>(t) + 1) * from / (2 * to));
+            taps.weights.push_back(1.0);
+        } else {
+            // Area average: the source span [t * from / to, (t + 1) * from / to).
+            const double begin = static_cast<double>(t) * from / to;
+            const double end = static_cast<double>(t + 1) * from / to;
+            first = static_cast<int>(std::floor(begin));
+            const int last = std::min(from - 1, static_cast<int>(std::ceil(end)) - 1);
+            for (int s = first; s <= last; ++s) {
+                const double cover = std::min<double>(s + 1, end) - std::max<double>(s, begin);
+                taps.weights.push_back(cover / (end - begin));
+            }
         }
-        // Area average: the source span [t * from / to, (t + 1) * from / to).
-        const double begin = static_cast<double>(t) * from / to;
-        const double end = static_cast<double>(t + 1) * from / to;
-        tap.first = static_cast<int>(std::floor(begin));
-        const int last = std::min(from - 1, static_cast<int>(std::ceil(end)) - 1);
-        for (int s = tap.first; s <= last; ++s) {
-            const double cover = std::min<double>(s + 1, end) - std::max<double>(s, begin);
-            tap.weights.push_back(cover / (end - begin));
-        }
+        taps.begin.push_back(taps.weights.size());
     }
     return taps;
 }
@@ -103,7 +109,7 @@ std::vector<int> WindowStarts(int n, int window) {
 }
 
 // The mean structural similarity of a and b over the worst quarter of the windows, and the mean
-// distance between the windows' mean colours over all of them.
+// distance between the windows' mean colours over all of them (with withColour only).
 struct CWindowMeans {
     double structure = 0;
     double colourDistance = 0;
@@ -111,23 +117,29 @@ struct CWindowMeans {
 
 CWindowMeans CompareWindows(const std::vector<double>& a, const std::vector<double>& b,
                             const std::vector<std::uint32_t>& colourA,
-                            const std::vector<std::uint32_t>& colourB, int width, int height) {
+                            const std::vector<std::uint32_t>& colourB, int width, int height,
+                            bool withColour) {
     const int wx = std::min(kWindow, width);
     const int wy = std::min(kWindow, height);
     const double n = static_cast<double>(wx) * wy;
     CWindowMeans means;
+    const std::vector<int> rowStarts = WindowStarts(height, wy);
+    const std::vector<int> columnStarts = WindowStarts(width, wx);
     std::vector<double> scores;
+    scores.reserve(rowStarts.size() * columnStarts.size());
     int windows = 0;
-    for (const int y0 : WindowStarts(height, wy)) {
-        for (const int x0 : WindowStarts(width, wx)) {
+    for (const int y0 : rowStarts) {
+        for (const int x0 : columnStarts) {
             double sa = 0, sb = 0, saa = 0, sbb = 0, sab = 0;
             CSample meanA;
             CSample meanB;
             for (int y = y0; y < y0 + wy; ++y) {
                 for (int x = x0; x < x0 + wx; ++x) {
                     const std::size_t i = static_cast<std::size_t>(y) * width + x;
-                    meanA.Add(colourA[i], 1 / n);
-                    meanB.Add(colourB[i], 1 / n);
+                    if (withColour) {
+                        meanA.Add(colourA[i], 1 / n);
+                        meanB.Add(colourB[i], 1 / n);
+                    }
                     sa += a[i];
                     sb += b[i];
                     saa += a[i] * a[i];
@@ -142,7 +154,9 @@ CWindowMeans CompareWindows(const std::vector<double>& a, const std::vector<doub
             const double cov = sab / n - ma * mb;
             scores.push_back(((2 * ma * mb + kC1) * (2 * cov + kC2)) /
                              ((ma * ma + mb * mb + kC1) * (va + vb + kC2)));
-            means.colourDistance += ColourDistance(meanA.Argb(), meanB.Argb());
+            if (withColour) {
+                means.colourDistance += ColourDistance(meanA.Argb(), meanB.Argb());
+            }
             ++windows;
         }
     }
@@ -191,6 +205,54 @@ bool IsWholeFactor(const CPixels& image, const CBox& box, int& factor) {
     return true;
 }
 
+// Whether from is to times a power of two (factor, 1 included).
+bool IsBinaryReduction(int from, int to, int& factor) {
+    if (to < 1 || from % to != 0) {
+        return false;
+    }
+    factor = from / to;
+    return (factor & (factor - 1)) == 0;
+}
+
+// The area average by whole blocks of xFactor x yFactor pixels, both powers of two. Their weights
+// (1 / factor) are exact in binary, so the sums of the general resampling are exact too: the
+// whole-number sums here give the very same values, without a multiplication per sample.
+CPixels ReduceByBlocks(const CPixels& from, int xFactor, int yFactor) {
+    CPixels to;
+    to.width = from.width / xFactor;
+    to.height = from.height / yFactor;
+    to.argb.resize(static_cast<std::size_t>(to.width) * static_cast<std::size_t>(to.height));
+    const double area = static_cast<double>(xFactor) * yFactor;
+    std::vector<std::uint64_t> sums(static_cast<std::size_t>(to.width) * 4);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(to.height); ++y) {
+        std::fill(sums.begin(), sums.end(), 0);
+        for (std::size_t v = 0; v < static_cast<std::size_t>(yFactor); ++v) {
+            // The row's pixels in order, xFactor to each target.
+            const std::uint32_t* pixel =
+                from.argb.data() + (y * static_cast<std::size_t>(yFactor) + v) * from.width;
+            for (std::uint64_t* sum = sums.data(); sum != sums.data() + sums.size(); sum += 4) {
+                for (int u = 0; u < xFactor; ++u, ++pixel) {
+                    sum[0] += *pixel & 0xFF;
+                    sum[1] += (*pixel >> 8) & 0xFF;
+                    sum[2] += (*pixel >> 16) & 0xFF;
+                    sum[3] += *pixel >> 24;
+                }
+            }
+        }
+        std::uint32_t* const out = to.argb.data() + y * static_cast<std::size_t>(to.width);
+        for (std::size_t x = 0; x < static_cast<std::size_t>(to.width); ++x) {
+            std::uint32_t value = 0;
+            for (int i = 0; i < 4; ++i) {
+                const double mean =
+                    static_cast<double>(sums[x * 4 + static_cast<std::size_t>(i)]) / area;
+                value |= static_cast<std::uint32_t>(std::lround(mean)) << (8 * i);
+            }
+            out[x] = value;
+        }
+    }
+    return to;
+}
+
 }  // namespace
 
 CPixels ReadPixels(CImage& image) {
@@ -216,32 +278,43 @@ CPixels ResamplePixels(const CPixels& from, int width, int height) {
     if (from.width == width && from.height == height) {
         return from;
     }
-    const std::vector<CTap> xTaps = AxisTaps(from.width, width);
-    const std::vector<CTap> yTaps = AxisTaps(from.height, height);
+    int xFactor = 0;
+    int yFactor = 0;
+    if (IsBinaryReduction(from.width, width, xFactor) &&
+        IsBinaryReduction(from.height, height, yFactor)) {
+        return ReduceByBlocks(from, xFactor, yFactor);
+    }
+    const CAxisTaps xTaps = AxisTaps(from.width, width);
+    const CAxisTaps yTaps = AxisTaps(from.height, height);
+    const auto w = static_cast<std::size_t>(width);
     // Rows first into sums, then columns of those.
-    std::vector<CSample> rows(static_cast<std::size_t>(from.height) * width);
-    for (int y = 0; y < from.height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const CTap& tap = xTaps[static_cast<std::size_t>(x)];
-            CSample& out = rows[static_cast<std::size_t>(y) * width + x];
-            for (std::size_t i = 0; i < tap.weights.size(); ++i) {
-                out.Add(from.At(tap.first + static_cast<int>(i), y), tap.weights[i]);
+    std::vector<CSample> rows(static_cast<std::size_t>(from.height) * w);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(from.height); ++y) {
+        const std::uint32_t* const source = from.argb.data() + y * from.width;
+        CSample* const out = rows.data() + y * w;
+        for (std::size_t x = 0; x < w; ++x) {
+            const std::uint32_t* const pixels = source + xTaps.first[x];
+            const std::size_t begin = xTaps.begin[x];
+            for (std::size_t i = 0; i < xTaps.begin[x + 1] - begin; ++i) {
+                out[x].Add(pixels[i], xTaps.weights[begin + i]);
             }
         }
     }
     CPixels to;
     to.width = width;
     to.height = height;
-    to.argb.resize(static_cast<std::size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const CTap& tap = yTaps[static_cast<std::size_t>(y)];
-        for (int x = 0; x < width; ++x) {
+    to.argb.resize(w * static_cast<std::size_t>(height));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y) {
+        const CSample* const source = rows.data() + static_cast<std::size_t>(yTaps.first[y]) * w;
+        const std::size_t begin = yTaps.begin[y];
+        const std::size_t count = yTaps.begin[y + 1] - begin;
+        std::uint32_t* const out = to.argb.data() + y * w;
+        for (std::size_t x = 0; x < w; ++x) {
             CSample sum;
-            for (std::size_t i = 0; i < tap.weights.size(); ++i) {
-                sum.Add(rows[static_cast<std::size_t>(tap.first + static_cast<int>(i)) * width + x],
-                        tap.weights[i]);
+            for (std::size_t i = 0; i < count; ++i) {
+                sum.Add(source[i * w + x], yTaps.weights[begin + i]);
             }
-            to.argb[static_cast<std::size_t>(y) * width + x] = sum.Argb();
+            out[x] = sum.Argb();
         }
     }
     return to;
@@ -288,11 +361,12 @@ CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPix
             packColours[i] = packColour & 0xFFFFFF;
         }
     }
-    const CWindowMeans means = CompareWindows(own, pack, ownColours, packColours, width, height);
+    const CWindowMeans means =
+        CompareWindows(own, pack, ownColours, packColours, width, height, true);
     // An image enlarged with a smoothing filter comes back softened: it is as like the page as
-    // it is like the page softened.
-    const CWindowMeans soft =
-        CompareWindows(Softened(own, width, height), pack, ownColours, packColours, width, height);
+    // it is like the page softened (in structure: the colours are those compared already).
+    const CWindowMeans soft = CompareWindows(Softened(own, width, height), pack, ownColours,
+                                             packColours, width, height, false);
     likeness.structure = std::max(means.structure, soft.structure);
     likeness.colour = std::max(0.0, 1 - kColourWeight * means.colourDistance);
     return likeness;
@@ -304,27 +378,30 @@ std::string LikenessText(double likeness) {
     return text;
 }
 
-CPreviewPicture ComposePreview(const CCoveragePage& page) {
+CPreviewPicture ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf) {
+    CPreviewPicture picture;
+    ComposePreview(page, imageOf, picture);
+    return picture;
+}
+
+void ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf,
+                    CPreviewPicture& picture) {
     // The first readable pack rectangle containing each supplied rectangle, and its pixels.
-    std::map<std::size_t, CPixels> images;
-    std::map<std::size_t, bool> unreadable;
+    std::vector<const CPixels*> drawn(page.supplied.size(), nullptr);
     std::vector<std::pair<const CUsedRect*, std::size_t>> draws;
     for (const CUsedRect& rect : page.rects) {
         if (rect.status != CoverageStatus::Supplied) {
             continue;
         }
         for (std::size_t i = 0; i < page.supplied.size(); ++i) {
-            const CPackRect& packRect = page.supplied[i];
-            if (!rect.box.IsInside(packRect.box) || unreadable[i]) {
+            if (!rect.box.IsInside(page.supplied[i].box)) {
                 continue;
             }
-            if (images.count(i) == 0) {
-                const std::unique_ptr<CImage> image = ReadImage(packRect.path);
-                if (!image) {
-                    unreadable[i] = true;
+            if (drawn[i] == nullptr) {
+                drawn[i] = imageOf(i);
+                if (drawn[i] == nullptr) {
                     continue;
                 }
-                images[i] = ReadPixels(*image);
             }
             draws.emplace_back(&rect, i);
             break;
@@ -332,13 +409,13 @@ CPreviewPicture ComposePreview(const CCoveragePage& page) {
     }
 
     std::map<int, int> factors;
-    for (const auto& [i, pixels] : images) {
+    for (std::size_t i = 0; i < drawn.size(); ++i) {
         int factor = 0;
-        if (IsWholeFactor(pixels, page.supplied[i].box, factor)) {
+        if (drawn[i] != nullptr && IsWholeFactor(*drawn[i], page.supplied[i].box, factor)) {
             ++factors[factor];
         }
     }
-    CPreviewPicture picture;
+    picture.factor = 1;
     int most = 0;
     for (const auto& [factor, count] : factors) {
         if (count >= most) {
@@ -349,42 +426,70 @@ CPreviewPicture ComposePreview(const CCoveragePage& page) {
     const int f = picture.factor;
     picture.size = kPageSize * f;
     const std::size_t size = static_cast<std::size_t>(picture.size);
+    // Every pixel is written below.
     picture.rgb.resize(size * size);
-    for (std::size_t y = 0; y < size; ++y) {
-        for (std::size_t x = 0; x < size; ++x) {
-            const std::size_t source = (y / f) * kPageSize + x / f;
+    // Each row of the page once, its pixels repeated f times; the row then copied f - 1 times.
+    for (std::size_t y = 0; y < static_cast<std::size_t>(kPageSize); ++y) {
+        std::uint32_t* const first = picture.rgb.data() + y * f * size;
+        for (std::size_t x = 0; x < static_cast<std::size_t>(kPageSize); ++x) {
+            const std::size_t source = y * kPageSize + x;
             const std::uint8_t index = source < page.pixels.size() ? page.pixels[source] : 0;
-            picture.rgb[y * size + x] = page.palette[index] & 0xFFFFFF;
+            std::fill_n(first + x * f, f, page.palette[index] & 0xFFFFFF);
+        }
+        for (int v = 1; v < f; ++v) {
+            std::copy(first, first + size, first + v * size);
         }
     }
 
     std::map<std::size_t, CPixels> scaled;
     for (const auto& [rect, i] : draws) {
         const CBox& packBox = page.supplied[i].box;
-        auto it = scaled.find(i);
-        if (it == scaled.end()) {
-            it = scaled
-                     .emplace(i, ResamplePixels(images[i], static_cast<int>(packBox.Width()) * f,
-                                                static_cast<int>(packBox.Height()) * f))
-                     .first;
+        const int width = static_cast<int>(packBox.Width()) * f;
+        const int height = static_cast<int>(packBox.Height()) * f;
+        const CPixels* image = drawn[i];
+        if (image->width != width || image->height != height) {
+            auto it = scaled.find(i);
+            if (it == scaled.end()) {
+                it = scaled.emplace(i, ResamplePixels(*image, width, height)).first;
+            }
+            image = &it->second;
         }
-        const CPixels& image = it->second;
         CBox onPage;
         if (!CutToPage(rect->box, kPageSize, kPageSize, onPage)) {
             continue;
         }
+        const int left = packBox.m_x0 * f;
+        const int top = packBox.m_y0 * f;
         for (int y = onPage.m_y0 * f; y < onPage.m_y1 * f; ++y) {
+            const std::uint32_t* const from =
+                image->argb.data() + static_cast<std::size_t>(y - top) * image->width;
+            std::uint32_t* const to = picture.rgb.data() + static_cast<std::size_t>(y) * size;
             for (int x = onPage.m_x0 * f; x < onPage.m_x1 * f; ++x) {
-                const std::uint32_t argb = image.At(x - packBox.m_x0 * f, y - packBox.m_y0 * f);
+                const std::uint32_t argb = from[x - left];
                 // A pixel the image leaves transparent shows what the game draws there: nothing
                 // of the image, so the page's own colour stands for it.
                 if ((argb >> 24) >= 0x80) {
-                    picture.rgb[static_cast<std::size_t>(y) * size + x] = argb & 0xFFFFFF;
+                    to[x] = argb & 0xFFFFFF;
                 }
             }
         }
     }
-    return picture;
+}
+
+CPreviewPicture ComposePreview(const CCoveragePage& page) {
+    // Read on demand: an image no supplied rectangle shows is not read.
+    std::map<std::size_t, std::unique_ptr<CPixels>> images;
+    return ComposePreview(page, [&page, &images](std::size_t i) -> const CPixels* {
+        const auto known = images.find(i);
+        if (known != images.end()) {
+            return known->second.get();
+        }
+        std::unique_ptr<CPixels>& pixels = images[i];
+        if (const std::unique_ptr<CImage> image = ReadImage(page.supplied[i].path)) {
+            pixels = std::make_unique<CPixels>(ReadPixels(*image));
+        }
+        return pixels.get();
+    });
 }
 
 }  // namespace ostrake

@@ -2,7 +2,9 @@
 // rectangles they supply), and how far a pack image looks like the pixels it replaces.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,11 +61,21 @@ struct CPreviewPicture {
     std::vector<std::uint32_t> rgb;
 };
 
+// The pixels of the image of page.supplied[i], or null when it cannot be read.
+using CPackImageSource = std::function<const CPixels*(std::size_t i)>;
+
 // The page's own pixels enlarged without smoothing to the pack's factor for it (the whole
-// factor most of its supplied images have, the larger on a tie; 1 when none has one), and
-// over every supplied rectangle the pack image of the first pack rectangle that contains it,
-// scaled with ResamplePixels. Partly supplied and missing rectangles keep the page's pixels.
-// Images are read through ReadImage; one that cannot be read leaves the page's pixels.
+// factor most of its drawn images have, the larger on a tie; 1 when none has one), and over
+// every supplied rectangle the pack image of the first readable pack rectangle that contains
+// it, scaled with ResamplePixels. Partly supplied and missing rectangles keep the page's pixels,
+// and so does a supplied one no readable image contains. imageOf is asked only for pack
+// rectangles that contain a supplied rectangle, and may be asked more than once for one.
+CPreviewPicture ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf);
+// The same into picture, whose memory serves again: a run of pages allocates it once.
+void ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf,
+                    CPreviewPicture& picture);
+
+// The same with the images read through ReadImage (ReadPixels), each once.
 CPreviewPicture ComposePreview(const CCoveragePage& page);
 
 }  // namespace ostrake

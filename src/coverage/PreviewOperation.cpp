@@ -1,6 +1,7 @@
 #include "coverage/PreviewOperation.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "coverage/Coverage.h"
 #include "coverage/Preview.h"
@@ -10,6 +11,64 @@
 #include "platform/Path.h"
 
 namespace ostrake {
+namespace {
+
+// Writes each page's picture as soon as the coverage run has read its images, from the pixels
+// it read: every image is decoded once, and only the pages in progress are held.
+class CPreviewWriter : public CCoveragePageSink {
+public:
+    CPreviewWriter(std::string folder, CUserInteraction& ui)
+        : m_folder(std::move(folder)), m_ui(ui) {}
+
+    bool TakePage(const CCoveragePage& page,
+                  const std::vector<std::shared_ptr<const CPixels>>& images) override {
+        // The folder is made with the first picture, so that a run that fails before has
+        // made nothing.
+        if (m_written == 0 && !MakeFolder()) {
+            return false;
+        }
+        m_unlike += static_cast<std::size_t>(
+            std::count_if(page.supplied.begin(), page.supplied.end(),
+                          [](const CPackRect& packRect) { return packRect.unlike; }));
+        ComposePreview(
+            page, [&images](std::size_t i) { return images[i].get(); }, m_picture);
+        const std::string path = JoinPath(m_folder, page.key + ".png");
+        if (const CFileResult written =
+                WritePngRgb(path, m_picture.size, m_picture.size, m_picture.rgb);
+            !written) {
+            m_ui.ShowMessage("Could not write file for output: " + path + ": " + written.reason,
+                             MessageKind::Failure);
+            return false;
+        }
+        ++m_written;
+        return true;
+    }
+
+    // Makes the folder when no picture made it (a run with no pages); false after a message.
+    bool MakeFolder() {
+        CFileSystem& fileSystem = GetFileSystem();
+        if (fileSystem.IsFolder(m_folder)) {
+            return true;
+        }
+        if (const CFileResult made = fileSystem.CreateFolder(m_folder); !made) {
+            m_ui.ShowMessage("Could not create output folder: " + m_folder + ": " + made.reason,
+                             MessageKind::Failure);
+            return false;
+        }
+        return true;
+    }
+
+    std::size_t Unlike() const { return m_unlike; }
+
+private:
+    std::string m_folder;
+    CUserInteraction& m_ui;
+    CPreviewPicture m_picture;  // of each page in turn
+    std::size_t m_written = 0;
+    std::size_t m_unlike = 0;
+};
+
+}  // namespace
 
 OperationStatus RunPreview(const std::string& packFolder,
                            const std::vector<std::string>& levelFiles, CUserInteraction& ui) {
@@ -17,47 +76,21 @@ OperationStatus RunPreview(const std::string& packFolder,
     if (folder.empty()) {
         return OperationStatus::Cancelled;
     }
+    CPreviewWriter writer(folder, ui);
     CCoverageResult coverage;
-    const OperationStatus status = ComputeCoverage(packFolder, levelFiles, ui, coverage);
+    const OperationStatus status = ComputeCoverage(packFolder, levelFiles, ui, coverage, &writer);
     if (status != OperationStatus::Succeeded) {
         return status;
     }
-    CFileSystem& fileSystem = GetFileSystem();
-    if (!fileSystem.IsFolder(folder)) {
-        if (const CFileResult made = fileSystem.CreateFolder(folder); !made) {
-            ui.ShowMessage("Could not create output folder: " + folder + ": " + made.reason,
-                           MessageKind::Failure);
-            return OperationStatus::Failed;
-        }
+    if (coverage.pages.empty() && !writer.MakeFolder()) {
+        return OperationStatus::Failed;
     }
-    std::size_t unlike = 0;
-    for (std::size_t i = 0; i < coverage.pages.size(); ++i) {
-        if (ui.IsCancelled()) {
-            return EndCancelled(ui);
-        }
-        ui.ReportProgress("Writing pictures", i, coverage.pages.size());
-        CCoveragePage& page = coverage.pages[i];
-        unlike += static_cast<std::size_t>(
-            std::count_if(page.supplied.begin(), page.supplied.end(),
-                          [](const CPackRect& packRect) { return packRect.unlike; }));
-        const CPreviewPicture picture = ComposePreview(page);
-        const std::string path = JoinPath(folder, page.key + ".png");
-        if (const CFileResult written = WritePngRgb(path, picture.size, picture.size, picture.rgb);
-            !written) {
-            ui.ShowMessage("Could not write file for output: " + path + ": " + written.reason,
-                           MessageKind::Failure);
-            return OperationStatus::Failed;
-        }
-        // Nothing more is needed of the page.
-        page = CCoveragePage();
-    }
-    ui.ReportProgress("Writing pictures", coverage.pages.size(), coverage.pages.size());
-    ui.ShowResult(
-        "Preview written: " + CountText(coverage.pages.size(), "page", "pages") + " to " + folder +
-            "; " +
-            CountText(static_cast<std::int64_t>(unlike), "image looks unlike what it replaces",
-                      "images look unlike what they replace"),
-        folder);
+    ui.ShowResult("Preview written: " + CountText(coverage.pages.size(), "page", "pages") + " to " +
+                      folder + "; " +
+                      CountText(static_cast<std::int64_t>(writer.Unlike()),
+                                "image looks unlike what it replaces",
+                                "images look unlike what they replace"),
+                  folder);
     return OperationStatus::Succeeded;
 }
 

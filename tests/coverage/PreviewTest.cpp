@@ -4,11 +4,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "coverage/Coverage.h"
+#include "coverage/PreviewOperation.h"
+#include "image/Image.h"
 #include "pack/MappingFile.h"
 #include "platform/Md5.h"
 #include "support/ImageBuilder.h"
@@ -53,8 +58,8 @@ CLevelBuilder TexturedLevel() {
     return level;
 }
 
-std::string PageKey(const CLevelBuilder& level) {
-    const std::vector<std::uint8_t>& pixels = level.m_tiles[0];
+std::string PageKey(const CLevelBuilder& level, std::size_t tile = 0) {
+    const std::vector<std::uint8_t>& pixels = level.m_tiles.at(tile);
     return CMappingFile::KeyFromDigest(ComputeMd5(pixels.data(), pixels.size()));
 }
 
@@ -319,6 +324,145 @@ TEST(PreviewTest, PackImagesComeThroughEquivalenceLoansAndOnlyOverSuppliedRectan
     EXPECT_EQ(UnlikeFiles(result).size(), 1U);
 }
 
+// Three pages: the textured one; a second of other pixels that borrows the textured page's
+// image for kSmooth through an equivalence group; a third the pack supplies nothing for. On the
+// first, kSquare's own image cannot be read, so a larger 2x image that contains it is drawn,
+// and kStripes is supplied only in half.
+struct CMixedPack {
+    CTempDir dir;
+    CLevelBuilder level = TexturedLevel();
+    std::string levelPath = dir / "LEVEL1.PHD";
+    CPackBuilder pack{dir / "pack"};
+
+    CMixedPack() {
+        for (const CBox& box : {kSmooth, kSquare, kStripes}) {
+            Use(level, box);
+        }
+        level.AddTile(9);
+        level.m_tiles[1][0] = 3;
+        level.AddObjectTexture(1, kSmooth.m_x0, kSmooth.m_y0, kSmooth.m_x1 - 1, kSmooth.m_y1 - 1);
+        level.AddObjectTexture(1, 0, 0, 15, 15);
+        level.AddTile(200);
+        level.AddObjectTexture(2, 0, 0, 31, 31);
+        level.WriteTo(levelPath, false);
+
+        CRecordingUi ui;
+        CCoverageResult empty;
+        EXPECT_EQ(ComputeCoverage(CPackBuilder(dir / "empty").Path(), {levelPath}, ui, empty),
+                  OperationStatus::Succeeded);
+        const CCoveragePage& page = empty.pages.at(0);
+        const std::string key = PageKey(level);
+        pack.AddFile(key + "/" + FileName(kSmooth), Bmp(Enlarge(Crop(page, kSmooth), 4)));
+        pack.AddEquiv("equiv.txt",
+                      {{key + "\\" + kSmooth.Text(), PageKey(level, 1) + "\\" + kSmooth.Text()}});
+        pack.AddFile(key + "/" + FileName(kSquare));
+        const CBox around(kSquare.m_x0 - 8, kSquare.m_x1 + 8, kSquare.m_y0 - 8, kSquare.m_y1 + 8);
+        pack.AddFile(key + "/" + FileName(around), Bmp(Enlarge(Mirrored(Crop(page, around)), 2)));
+        const CBox half(kStripes.m_x0, kStripes.m_x0 + 32, kStripes.m_y0, kStripes.m_y1);
+        pack.AddFile(key + "/" + FileName(half), Bmp(Enlarge(Crop(page, half), 4)));
+    }
+};
+
+// Keeps what a coverage run hands on: each page's picture from the pixels the run read, and
+// its likeness figures at that moment.
+class CPictureSink : public CCoveragePageSink {
+public:
+    bool TakePage(const CCoveragePage& page,
+                  const std::vector<std::shared_ptr<const CPixels>>& images) override {
+        EXPECT_EQ(images.size(), page.supplied.size());
+        m_keys.push_back(page.key);
+        m_pictures[page.key] =
+            ComposePreview(page, [&images](std::size_t i) { return images.at(i).get(); }).rgb;
+        for (const CPackRect& packRect : page.supplied) {
+            m_likeness[page.key].push_back(packRect.likeness);
+        }
+        return m_pages-- > 1;
+    }
+
+    std::vector<std::string> m_keys;  // of the pages taken, in order
+    std::map<std::string, std::vector<std::uint32_t>> m_pictures;
+    std::map<std::string, std::vector<double>> m_likeness;
+    std::size_t m_pages = SIZE_MAX;  // the pages taken before the run is stopped
+};
+
+TEST(PreviewTest, CoverageHandsEveryPageOnWithThePicturesItsImagesMake) {
+    CMixedPack mixed;
+    CPictureSink sink;
+    CRecordingUi ui;
+    CCoverageResult result;
+    ASSERT_EQ(ComputeCoverage(mixed.pack.Path(), {mixed.levelPath}, ui, result, &sink),
+              OperationStatus::Succeeded);
+    std::vector<std::string> keys;
+    for (const CCoveragePage& page : result.pages) {
+        keys.push_back(page.key);
+    }
+    ASSERT_EQ(keys.size(), 3U);
+    // Every page once, in order.
+    EXPECT_EQ(sink.m_keys, keys);
+    for (const CCoveragePage& page : result.pages) {
+        SCOPED_TRACE(page.key);
+        // As the images read again from the pack make it.
+        EXPECT_EQ(sink.m_pictures[page.key], ComposePreview(page).rgb);
+        std::vector<double> likeness;
+        for (const CPackRect& packRect : page.supplied) {
+            likeness.push_back(packRect.likeness);
+        }
+        EXPECT_EQ(sink.m_likeness[page.key], likeness);
+    }
+    const auto first = std::find_if(
+        result.pages.begin(), result.pages.end(),
+        [&mixed](const CCoveragePage& page) { return page.key == PageKey(mixed.level); });
+    ASSERT_NE(first, result.pages.end());
+    const CPreviewPicture picture = ComposePreview(*first);
+    EXPECT_EQ(picture.factor, 4);
+    // The image around kSquare, mirrored, stands in for kSquare's unreadable one.
+    const CPixels whole = Enlarge(Crop(*first, CBox(0, kPage, 0, kPage)), 4);
+    std::size_t differing = 0;
+    for (int y = kSquare.m_y0 * 4; y < kSquare.m_y1 * 4; ++y) {
+        for (int x = kSquare.m_x0 * 4; x < kSquare.m_x1 * 4; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * picture.size + x;
+            differing += picture.rgb.at(i) != (whole.argb.at(i) & 0xFFFFFF) ? 1 : 0;
+        }
+    }
+    EXPECT_GT(differing, 0U);
+
+    // The same run stopped by the sink after one page.
+    CPictureSink stopping;
+    stopping.m_pages = 1;
+    CCoverageResult stopped;
+    EXPECT_EQ(ComputeCoverage(mixed.pack.Path(), {mixed.levelPath}, ui, stopped, &stopping),
+              OperationStatus::Failed);
+    EXPECT_EQ(stopping.m_pictures.size(), 1U);
+}
+
+TEST(PreviewTest, PreviewWritesThePicturesOfEveryPage) {
+    CMixedPack mixed;
+    const std::string folder = mixed.dir / "preview";
+    CRecordingUi ui(folder);
+    ASSERT_EQ(RunPreview(mixed.pack.Path(), {mixed.levelPath}, ui), OperationStatus::Succeeded);
+    ASSERT_FALSE(ui.m_messages.empty());
+    EXPECT_EQ(ui.m_messages.back().rfind("Preview written: 3 pages to " + folder + "; ", 0), 0U)
+        << ui.m_messages.back();
+    CCoverageResult result;
+    ASSERT_EQ(ComputeCoverage(mixed.pack.Path(), {mixed.levelPath}, ui, result),
+              OperationStatus::Succeeded);
+    ASSERT_EQ(result.pages.size(), 3U);
+    for (const CCoveragePage& page : result.pages) {
+        SCOPED_TRACE(page.key);
+        const CPreviewPicture expected = ComposePreview(page);
+        const std::unique_ptr<CImage> written = ReadImage(folder + "/" + page.key + ".png");
+        ASSERT_NE(written, nullptr);
+        const CPixels pixels = ReadPixels(*written);
+        ASSERT_EQ(pixels.width, expected.size);
+        ASSERT_EQ(pixels.height, expected.size);
+        std::vector<std::uint32_t> rgb;
+        for (const std::uint32_t argb : pixels.argb) {
+            rgb.push_back(argb & 0xFFFFFF);
+        }
+        EXPECT_EQ(rgb, expected.rgb);
+    }
+}
+
 TEST(PreviewTest, ResamplingAveragesAreasAndRepeatsPixels) {
     CPixels two;
     two.width = 2;
@@ -334,6 +478,14 @@ TEST(PreviewTest, ResamplingAveragesAreasAndRepeatsPixels) {
     // Two targets of 1.5 source pixels each.
     EXPECT_EQ(ResamplePixels(three, 2, 1).argb,
               (std::vector<std::uint32_t>{0xFF000030U, 0xFF0000D0U}));
+    // Blocks of 2 x 2: each channel's mean rounded, halves away from zero.
+    CPixels block;
+    block.width = 4;
+    block.height = 2;
+    block.argb = {0x00000001U, 0x01000002U, 0xFF000000U, 0xFF000000U,
+                  0x00000002U, 0x02000002U, 0xFF010000U, 0xFE000002U};
+    EXPECT_EQ(ResamplePixels(block, 2, 1).argb,
+              (std::vector<std::uint32_t>{0x01000002U, 0xFF000001U}));
 }
 
 }  // namespace
