@@ -444,11 +444,12 @@ private:
 };
 
 // Reads the image at path (or takes what an earlier run found), checks its size against each
-// rectangle it supplies and compares it with the pixels it replaces. The pixels when it was
-// read, else null.
+// rectangle it supplies and, when compare is set, compares it with the pixels it replaces. The
+// pixels when it was read, else null.
 std::shared_ptr<const CPixels> CheckImage(const std::string& path,
                                           const std::vector<CImageUse>& imageUses,
-                                          const CEarlierRun& earlier, CCoverageResult& result) {
+                                          const CEarlierRun& earlier, bool compare,
+                                          CCoverageResult& result) {
     std::unique_ptr<CImage> image;
     CImageFacts facts;
     const CImageFacts* known = earlier.Facts(path);
@@ -495,7 +496,9 @@ std::shared_ptr<const CPixels> CheckImage(const std::string& path,
         return nullptr;
     }
     auto pixels = std::make_shared<const CPixels>(ReadPixels(*image));
-    CompareImage(*pixels, imageUses, result.pages, result.problems);
+    if (compare) {
+        CompareImage(*pixels, imageUses, result.pages, result.problems);
+    }
     return pixels;
 }
 
@@ -518,6 +521,7 @@ OperationStatus CheckImages(const std::map<std::string, std::vector<CImageUse>>&
             return a->second.front().page < b->second.front().page;
         });
     }
+    const bool compare = sink == nullptr || sink->WantsLikeness();
     CPageRelay relay(sink, result.pages);
     std::size_t done = 0;
     for (const CEntry* entry : order) {
@@ -533,7 +537,7 @@ OperationStatus CheckImages(const std::map<std::string, std::vector<CImageUse>>&
             return OperationStatus::Failed;
         }
         if (skipped.count(path) == 0) {
-            relay.Keep(imageUses, CheckImage(path, imageUses, earlier, result));
+            relay.Keep(imageUses, CheckImage(path, imageUses, earlier, compare, result));
         }
     }
     if (!relay.HandOnBefore(result.pages.size())) {

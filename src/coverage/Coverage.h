@@ -153,12 +153,17 @@ public:
     virtual ~CCoveragePageSink() = default;
 
     // Called for every page of the result in their order, as soon as every image that supplies
-    // one of its rectangles has been read and compared (the page's likeness figures are set; its
-    // problems and faulty rectangles are not yet). images[i] holds the pixels (ReadPixels) of the
-    // image of page.supplied[i], null when it could not be read. The pixels are dropped after
-    // the call unless kept. False stops the run, which then ends Failed: the sink shows why.
+    // one of its rectangles has been read and compared (the page's likeness figures are set
+    // unless the sink does not want them; its problems and faulty rectangles are not yet).
+    // images[i] holds the pixels (ReadPixels) of the image of page.supplied[i], null when it could
+    // not be read. The pixels are dropped after the call unless kept. False stops the run, which
+    // then ends Failed: the sink shows why.
     virtual bool TakePage(const CCoveragePage& page,
                           const std::vector<std::shared_ptr<const CPixels>>& images) = 0;
+
+    // False when the sink has no use for likeness: the run then compares no image (every
+    // likeness stays -1, no image is unlike) and spares the reductions and comparisons.
+    virtual bool WantsLikeness() const { return true; }
 };
 
 // Reads the levels and looks every page they use up in the pack at packFolder, listing each

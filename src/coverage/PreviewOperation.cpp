@@ -1,6 +1,5 @@
 #include "coverage/PreviewOperation.h"
 
-#include <algorithm>
 #include <memory>
 
 #include "coverage/Coverage.h"
@@ -27,9 +26,6 @@ public:
         if (m_written == 0 && !MakeFolder()) {
             return false;
         }
-        m_unlike += static_cast<std::size_t>(
-            std::count_if(page.supplied.begin(), page.supplied.end(),
-                          [](const CPackRect& packRect) { return packRect.unlike; }));
         ComposePreview(
             page, [&images](std::size_t i) { return images[i].get(); }, m_picture);
         const std::string path = JoinPath(m_folder, page.key + ".png");
@@ -43,6 +39,9 @@ public:
         ++m_written;
         return true;
     }
+
+    // The pictures need the images' pixels only; coverage is what tells unlike images.
+    bool WantsLikeness() const override { return false; }
 
     // Makes the folder when no picture made it (a run with no pages); false after a message.
     bool MakeFolder() {
@@ -58,14 +57,11 @@ public:
         return true;
     }
 
-    std::size_t Unlike() const { return m_unlike; }
-
 private:
     std::string m_folder;
     CUserInteraction& m_ui;
     CPreviewPicture m_picture;  // of each page in turn
     std::size_t m_written = 0;
-    std::size_t m_unlike = 0;
 };
 
 }  // namespace
@@ -85,12 +81,9 @@ OperationStatus RunPreview(const std::string& packFolder,
     if (coverage.pages.empty() && !writer.MakeFolder()) {
         return OperationStatus::Failed;
     }
-    ui.ShowResult("Preview written: " + CountText(coverage.pages.size(), "page", "pages") + " to " +
-                      folder + "; " +
-                      CountText(static_cast<std::int64_t>(writer.Unlike()),
-                                "image looks unlike what it replaces",
-                                "images look unlike what they replace"),
-                  folder);
+    ui.ShowResult(
+        "Preview written: " + CountText(coverage.pages.size(), "page", "pages") + " to " + folder,
+        folder);
     return OperationStatus::Succeeded;
 }
 

@@ -378,11 +378,13 @@ public:
         }
         return m_pages-- > 1;
     }
+    bool WantsLikeness() const override { return m_wantsLikeness; }
 
     std::vector<std::string> m_keys;  // of the pages taken, in order
     std::map<std::string, std::vector<std::uint32_t>> m_pictures;
     std::map<std::string, std::vector<double>> m_likeness;
     std::size_t m_pages = SIZE_MAX;  // the pages taken before the run is stopped
+    bool m_wantsLikeness = true;
 };
 
 TEST(PreviewTest, CoverageHandsEveryPageOnWithThePicturesItsImagesMake) {
@@ -433,6 +435,23 @@ TEST(PreviewTest, CoverageHandsEveryPageOnWithThePicturesItsImagesMake) {
     EXPECT_EQ(ComputeCoverage(mixed.pack.Path(), {mixed.levelPath}, ui, stopped, &stopping),
               OperationStatus::Failed);
     EXPECT_EQ(stopping.m_pictures.size(), 1U);
+
+    // A sink that wants no likeness gets the same pictures, and no image is compared.
+    EXPECT_FALSE(UnlikeFiles(result).empty());
+    CPictureSink uncomparing;
+    uncomparing.m_wantsLikeness = false;
+    CCoverageResult uncompared;
+    ASSERT_EQ(ComputeCoverage(mixed.pack.Path(), {mixed.levelPath}, ui, uncompared, &uncomparing),
+              OperationStatus::Succeeded);
+    EXPECT_EQ(uncomparing.m_keys, keys);
+    EXPECT_EQ(uncomparing.m_pictures, sink.m_pictures);
+    EXPECT_TRUE(UnlikeFiles(uncompared).empty());
+    for (const CCoveragePage& page : uncompared.pages) {
+        for (const CPackRect& packRect : page.supplied) {
+            EXPECT_FALSE(packRect.Compared()) << page.EntryName(packRect.box);
+            EXPECT_FALSE(packRect.unlike) << page.EntryName(packRect.box);
+        }
+    }
 }
 
 TEST(PreviewTest, PreviewWritesThePicturesOfEveryPage) {
@@ -441,8 +460,8 @@ TEST(PreviewTest, PreviewWritesThePicturesOfEveryPage) {
     CRecordingUi ui(folder);
     ASSERT_EQ(RunPreview(mixed.pack.Path(), {mixed.levelPath}, ui), OperationStatus::Succeeded);
     ASSERT_FALSE(ui.m_messages.empty());
-    EXPECT_EQ(ui.m_messages.back().rfind("Preview written: 3 pages to " + folder + "; ", 0), 0U)
-        << ui.m_messages.back();
+    // The images are not compared: the message counts no unlike ones.
+    EXPECT_EQ(ui.m_messages.back(), "Preview written: 3 pages to " + folder);
     CCoverageResult result;
     ASSERT_EQ(ComputeCoverage(mixed.pack.Path(), {mixed.levelPath}, ui, result),
               OperationStatus::Succeeded);
