@@ -53,7 +53,7 @@ CPropertyPageBase::CPropertyPageBase(PageKind kind, CPageDialogs& dialogs, QWidg
     : QWidget(parent),
       m_dialogs(dialogs),
       m_model(kind, m_settings),
-      m_pGroup(new QGroupBox(FromUtf8(m_model.Spec().groupText), this)),
+      m_pGroup(new QGroupBox(FromUtf8(m_model.Layout().groupText), this)),
       m_pRows(new QGridLayout(m_pGroup)),
       m_progressDelay(CPageInteraction::kProgressDelay) {
     auto* pPageLayout = new QVBoxLayout(this);
@@ -76,7 +76,7 @@ CPropertyPageBase::CPropertyPageBase(PageKind kind, CPageDialogs& dialogs, QWidg
 }
 
 QString CPropertyPageBase::Caption() const {
-    return FromUtf8(m_model.Spec().caption);
+    return FromUtf8(m_model.Layout().caption);
 }
 
 int CPropertyPageBase::LabelColumnWidth() const {
@@ -112,7 +112,7 @@ QLineEdit* CPropertyPageBase::FirstField() const {
 }
 
 void CPropertyPageBase::AddFieldRow(std::size_t index) {
-    const CFieldSpec& field = m_model.Spec().fields[index];
+    const CFieldLayout& field = m_model.Layout().fields[index];
     const int row = m_pRows->rowCount();
     auto* pLabel = new QLabel(FromUtf8(field.label), m_pGroup);
     pLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -142,8 +142,8 @@ void CPropertyPageBase::AddFieldRow(std::size_t index) {
 }
 
 void CPropertyPageBase::AddActionButton() {
-    auto* pButton = new QPushButton(FromUtf8(m_model.Spec().actionCaption), m_pGroup);
-    pButton->setObjectName(FromUtf8(m_model.Spec().actionName));
+    auto* pButton = new QPushButton(FromUtf8(m_model.Layout().actionCaption), m_pGroup);
+    pButton->setObjectName(FromUtf8(m_model.Layout().actionName));
     pButton->setEnabled(false);
     auto* pButtonRow = new QHBoxLayout();
     pButtonRow->addStretch(1);
@@ -202,7 +202,7 @@ OperationStatus CPropertyPageBase::RunAction() {
 }
 
 void CPropertyPageBase::OnBrowse(std::size_t index) {
-    const CFieldSpec& field = m_model.Spec().fields[index];
+    const CFieldLayout& field = m_model.Layout().fields[index];
     const std::string start = m_model.BrowseStart(index);
     std::vector<std::string> chosen;
     if (field.kind == FieldKind::Folder) {

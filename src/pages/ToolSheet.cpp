@@ -35,11 +35,11 @@ CToolSheet::CToolSheet(CPageDialogs& dialogs, QWidget* parent)
           QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this)) {
     setWindowTitle(QStringLiteral("Ostrake v" OSTRAKE_VERSION));
     std::vector<CPropertyPageBase*> pages;
-    for (const CPageSpec& spec : PageSpecs()) {
-        if (spec.kind == PageKind::Coverage) {
+    for (const CPageLayout& layout : PageLayouts()) {
+        if (layout.kind == PageKind::Coverage) {
             pages.push_back(new CPropertyPageCoverage(dialogs, m_pTabs));
         } else {
-            pages.push_back(new CPropertyPageBase(spec.kind, dialogs, m_pTabs));
+            pages.push_back(new CPropertyPageBase(layout.kind, dialogs, m_pTabs));
         }
     }
     int labelWidth = 0;

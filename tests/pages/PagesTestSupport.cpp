@@ -57,12 +57,12 @@ QString WithoutMnemonic(QString text) {
 }
 
 std::unique_ptr<CPropertyPageBase> MakePage(const QString& caption, CPageDialogs& dialogs) {
-    for (const CPageSpec& spec : PageSpecs()) {
-        if (caption.toStdString() == spec.caption) {
-            if (spec.kind == PageKind::Coverage) {
+    for (const CPageLayout& layout : PageLayouts()) {
+        if (caption.toStdString() == layout.caption) {
+            if (layout.kind == PageKind::Coverage) {
                 return std::make_unique<CPropertyPageCoverage>(dialogs);
             }
-            return std::make_unique<CPropertyPageBase>(spec.kind, dialogs);
+            return std::make_unique<CPropertyPageBase>(layout.kind, dialogs);
         }
     }
     ADD_FAILURE() << "no page " << caption.toStdString();

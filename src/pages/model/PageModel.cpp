@@ -90,9 +90,9 @@ public:
     std::string m_writtenPath;
 };
 
-std::vector<CPageSpec> MakePageSpecs() {
-    const CFieldSpec packFolder{"&Textures folder:",   "texturesFolder",  "browseFolder",
-                                "pack/texturesFolder", FieldKind::Folder, {}};
+std::vector<CPageLayout> MakePageLayouts() {
+    const CFieldLayout packFolder{"&Textures folder:",   "texturesFolder",  "browseFolder",
+                                  "pack/texturesFolder", FieldKind::Folder, {}};
     return {
         {PageKind::Capture,
          "Capture",
@@ -167,17 +167,17 @@ std::string SavedKey(const std::string& caption) {
 
 }  // namespace
 
-const std::vector<CPageSpec>& PageSpecs() {
-    static const std::vector<CPageSpec> specs = MakePageSpecs();
-    return specs;
+const std::vector<CPageLayout>& PageLayouts() {
+    static const std::vector<CPageLayout> layouts = MakePageLayouts();
+    return layouts;
 }
 
-const CPageSpec& PageSpecOf(PageKind kind) {
-    return PageSpecs()[static_cast<std::size_t>(kind)];
+const CPageLayout& PageLayoutOf(PageKind kind) {
+    return PageLayouts()[static_cast<std::size_t>(kind)];
 }
 
 CPageModel::CPageModel(PageKind kind, CSettingsStore& settings)
-    : m_spec(PageSpecOf(kind)), m_settings(settings), m_fields(m_spec.fields.size()) {}
+    : m_layout(PageLayoutOf(kind)), m_settings(settings), m_fields(m_layout.fields.size()) {}
 
 void CPageModel::SetField(std::size_t index, const std::string& text) {
     m_fields[index] = text;
@@ -188,7 +188,7 @@ std::vector<std::string> CPageModel::Paths(std::size_t index) const {
     if (text.empty()) {
         return {};
     }
-    if (m_spec.fields[index].kind == FieldKind::SeveralFiles) {
+    if (m_layout.fields[index].kind == FieldKind::SeveralFiles) {
         return SplitPathList(text);
     }
     return {text};
@@ -205,7 +205,7 @@ bool CPageModel::CanRun() const {
 
 void CPageModel::LoadFields() {
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        const CFieldSpec& field = m_spec.fields[i];
+        const CFieldLayout& field = m_layout.fields[i];
         std::string text;
         if (!m_settings.Get(field.settingsKey, text)) {
             continue;
@@ -228,18 +228,18 @@ void CPageModel::LoadFields() {
 
 void CPageModel::SaveFields() const {
     for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        m_settings.Set(m_spec.fields[i].settingsKey, m_fields[i]);
+        m_settings.Set(m_layout.fields[i].settingsKey, m_fields[i]);
     }
 }
 
 std::string CPageModel::BrowseStart(std::size_t index) const {
     const std::string& field = m_fields[index];
     if (!field.empty()) {
-        return m_spec.fields[index].kind == FieldKind::Folder ? field
-                                                              : HoldingFolder(Paths(index)[0]);
+        return m_layout.fields[index].kind == FieldKind::Folder ? field
+                                                                : HoldingFolder(Paths(index)[0]);
     }
     std::string start;
-    m_settings.Get(BrowsedKey(m_spec.fields[index].settingsKey), start);
+    m_settings.Get(BrowsedKey(m_layout.fields[index].settingsKey), start);
     return start;
 }
 
@@ -248,26 +248,26 @@ void CPageModel::Browsed(std::size_t index, const std::vector<std::string>& chos
         return;
     }
     std::string browsed;  // the folder the picker ended in
-    if (m_spec.fields[index].kind == FieldKind::Folder) {
+    if (m_layout.fields[index].kind == FieldKind::Folder) {
         m_fields[index] = chosen[0];
         browsed = chosen[0];
     } else {
         m_fields[index] = JoinPathList(chosen);
         browsed = HoldingFolder(chosen[0]);
     }
-    m_settings.Set(BrowsedKey(m_spec.fields[index].settingsKey), browsed);
+    m_settings.Set(BrowsedKey(m_layout.fields[index].settingsKey), browsed);
 }
 
 std::string CPageModel::OutputStart() const {
     std::string saved;
-    if (m_settings.Get(SavedKey(m_spec.caption), saved) && !saved.empty()) {
+    if (m_settings.Get(SavedKey(m_layout.caption), saved) && !saved.empty()) {
         return saved;
     }
     return m_outputFolder;
 }
 
 std::string CPageModel::ResultKey(const char* what) const {
-    return "results/" + m_spec.caption + "/" + what;
+    return "results/" + m_layout.caption + "/" + what;
 }
 
 std::string CPageModel::InputText() const {
@@ -304,7 +304,7 @@ OperationStatus CPageModel::Run(CUserInteraction& ui) {
     m_runFailedSince = status != OperationStatus::Succeeded;
     if (status == OperationStatus::Succeeded && !recording.m_chosen.empty()) {
         // Only where a file was saved: a refused output is no place to go back to.
-        m_settings.Set(SavedKey(m_spec.caption), HoldingFolder(recording.m_chosen));
+        m_settings.Set(SavedKey(m_layout.caption), HoldingFolder(recording.m_chosen));
     }
     if (status == OperationStatus::Succeeded && !recording.m_text.empty()) {
         m_lastResult = recording.m_text;
@@ -323,7 +323,7 @@ OperationStatus CPageModel::Run(CUserInteraction& ui, const AskFunction& ask) {
 
 bool CPageModel::PrepareRun(const AskFunction& ask) {
     m_intoCaptureRoot = false;
-    if (m_spec.kind != PageKind::Capture) {
+    if (m_layout.kind != PageKind::Capture) {
         return true;
     }
     std::string& captureFolder = m_fields[1];
@@ -347,7 +347,7 @@ bool CPageModel::PrepareRun(const AskFunction& ask) {
 
 OperationStatus CPageModel::RunAction(CUserInteraction& ui) {
     m_outputFolder = Paths(0).empty() ? "" : HoldingFolder(Paths(0)[0]);
-    switch (m_spec.kind) {
+    switch (m_layout.kind) {
         case PageKind::Capture: {
             const IntoCaptureRoot intoRoot =
                 m_intoCaptureRoot ? IntoCaptureRoot::Allow : IntoCaptureRoot::Refuse;
@@ -380,7 +380,7 @@ OperationStatus CPageModel::RunAction(CUserInteraction& ui) {
 }
 
 bool CPageModel::RestoreCoverage() {
-    if (m_spec.kind != PageKind::Coverage || !m_coverage.pages.empty() ||
+    if (m_layout.kind != PageKind::Coverage || !m_coverage.pages.empty() ||
         !m_coverage.levels.empty() || m_lastWritten.empty() || !LastResultIsCurrent() ||
         !CanRun()) {
         return false;

@@ -31,7 +31,7 @@ enum class FieldKind {
 };
 
 // One row of a page: label, edit field and Browse button.
-struct CFieldSpec {
+struct CFieldLayout {
     std::string label;        // with its mnemonic: "&Level File:"
     std::string name;         // the edit field's name: "levelFile"
     std::string browseName;   // the Browse button's name: "browseLevelFile"
@@ -43,18 +43,18 @@ struct CFieldSpec {
 
 enum class PageKind { Capture, Generate, Join, Check, List, Coverage };
 
-struct CPageSpec {
+struct CPageLayout {
     PageKind kind;
     std::string caption;    // the tab's caption: "Capture"
     std::string groupText;  // the group box around the rows
-    std::vector<CFieldSpec> fields;
+    std::vector<CFieldLayout> fields;
     std::string actionCaption;  // with its mnemonic: "&Capture"
     std::string actionName;     // "capture"
 };
 
 // The six pages in the order of the window's tabs, Capture first.
-const std::vector<CPageSpec>& PageSpecs();
-const CPageSpec& PageSpecOf(PageKind kind);
+const std::vector<CPageLayout>& PageLayouts();
+const CPageLayout& PageLayoutOf(PageKind kind);
 
 // The settings key under which Generate's capture folder is remembered; a capture offers its
 // capture root there.
@@ -68,10 +68,10 @@ class CPageModel {
 public:
     CPageModel(PageKind kind, CSettingsStore& settings);
 
-    const CPageSpec& Spec() const { return m_spec; }
-    PageKind Kind() const { return m_spec.kind; }
+    const CPageLayout& Layout() const { return m_layout; }
+    PageKind Kind() const { return m_layout.kind; }
 
-    // The fields' texts, exactly as typed; index follows Spec().fields.
+    // The fields' texts, exactly as typed; index follows Layout().fields.
     std::size_t FieldCount() const { return m_fields.size(); }
     const std::string& Field(std::size_t index) const { return m_fields[index]; }
     void SetField(std::size_t index, const std::string& text);
@@ -135,7 +135,7 @@ private:
     std::string ResultKey(const char* what) const;
     OperationStatus RunAction(CUserInteraction& ui);
 
-    CPageSpec m_spec;
+    CPageLayout m_layout;
     CSettingsStore& m_settings;
     std::vector<std::string> m_fields;
     std::string m_lastResult;

@@ -138,12 +138,12 @@ bool ChooseOpenFiles(HWND owner, const std::vector<std::string>& nameFilters,
     }
     dialog->SetOptions(options);
     const std::vector<std::wstring> texts = FilterTexts(nameFilters);
-    std::vector<COMDLG_FILTERSPEC> specs;
+    std::vector<COMDLG_FILTERSPEC> types;
     for (std::size_t i = 0; i + 1 < texts.size(); i += 2) {
-        specs.push_back({texts[i].c_str(), texts[i + 1].c_str()});
+        types.push_back({texts[i].c_str(), texts[i + 1].c_str()});
     }
-    if (!specs.empty()) {
-        dialog->SetFileTypes(static_cast<UINT>(specs.size()), specs.data());
+    if (!types.empty()) {
+        dialog->SetFileTypes(static_cast<UINT>(types.size()), types.data());
     }
     StartIn(*dialog, startFolder);
     IShellItemArray* items = nullptr;

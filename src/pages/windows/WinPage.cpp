@@ -43,7 +43,7 @@ int RowTop(std::size_t row) {
 CWinPage::CWinPage(PageKind kind, CSettingsStore& settings)
     : m_model(kind, settings),
       m_template(DialogTemplate(kPageWidth, kPageHeight, WS_CHILD | WS_DISABLED | WS_CAPTION)),
-      m_caption(WideFromUtf8(m_model.Spec().caption)) {}
+      m_caption(WideFromUtf8(m_model.Layout().caption)) {}
 
 PROPSHEETPAGEW CWinPage::Describe() {
     PROPSHEETPAGEW page{};
@@ -76,12 +76,12 @@ int CWinPage::ContentTop() const {
 }
 
 void CWinPage::OnInitPage() {
-    const CPageSpec& spec = m_model.Spec();
+    const CPageLayout& layout = m_model.Layout();
     const RECT placeholder{0, 0, 10, 10};
-    m_group = AddControl(m_page, WC_BUTTONW, WideFromUtf8(spec.groupText), BS_GROUPBOX, kGroupId,
+    m_group = AddControl(m_page, WC_BUTTONW, WideFromUtf8(layout.groupText), BS_GROUPBOX, kGroupId,
                          placeholder);
-    for (std::size_t i = 0; i < spec.fields.size(); ++i) {
-        m_labels.push_back(AddControl(m_page, WC_STATICW, WideFromUtf8(spec.fields[i].label),
+    for (std::size_t i = 0; i < layout.fields.size(); ++i) {
+        m_labels.push_back(AddControl(m_page, WC_STATICW, WideFromUtf8(layout.fields[i].label),
                                       SS_RIGHT, static_cast<int>(kGroupId + 1 + i), placeholder));
         m_edits.push_back(AddControl(m_page, WC_EDITW, L"", WS_TABSTOP | ES_AUTOHSCROLL, EditId(i),
                                      placeholder, WS_EX_CLIENTEDGE));
@@ -89,7 +89,7 @@ void CWinPage::OnInitPage() {
         m_browses.push_back(AddControl(m_page, WC_BUTTONW, i == 0 ? L"&Browse" : L"B&rowse",
                                        WS_TABSTOP, BrowseId(i), placeholder));
     }
-    m_action = AddControl(m_page, WC_BUTTONW, WideFromUtf8(spec.actionCaption),
+    m_action = AddControl(m_page, WC_BUTTONW, WideFromUtf8(layout.actionCaption),
                           WS_TABSTOP | WS_DISABLED, kActionId, placeholder);
     m_lastResult =
         AddControl(m_page, WC_STATICW, L"", SS_LEFT | SS_NOPREFIX, kLastResultId, placeholder);
@@ -183,7 +183,7 @@ bool CWinPage::OnEnter(HWND focus) {
 }
 
 void CWinPage::OnBrowse(std::size_t index) {
-    const CFieldSpec& field = m_model.Spec().fields[index];
+    const CFieldLayout& field = m_model.Layout().fields[index];
     const std::string start = m_model.BrowseStart(index);
     std::vector<std::string> chosen;
     if (field.kind == FieldKind::Folder) {
@@ -222,7 +222,7 @@ void CWinPage::OnDrop(HDROP drop) {
         if (!PtInRect(&row, point)) {
             continue;
         }
-        const bool several = m_model.Spec().fields[i].kind == FieldKind::SeveralFiles;
+        const bool several = m_model.Layout().fields[i].kind == FieldKind::SeveralFiles;
         if (paths.empty() || (paths.size() > 1 && !several)) {
             return;
         }

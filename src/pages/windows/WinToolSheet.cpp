@@ -56,11 +56,11 @@ void Centre(HWND window) {
 
 CWinToolSheet::CWinToolSheet(HICON icon)
     : m_icon(icon), m_title(L"Ostrake v" + WideFromUtf8(OSTRAKE_VERSION)) {
-    for (const CPageSpec& spec : PageSpecs()) {
-        if (spec.kind == PageKind::Coverage) {
+    for (const CPageLayout& layout : PageLayouts()) {
+        if (layout.kind == PageKind::Coverage) {
             m_pages.push_back(std::make_unique<CWinCoveragePage>(m_settings));
         } else {
-            m_pages.push_back(std::make_unique<CWinPage>(spec.kind, m_settings));
+            m_pages.push_back(std::make_unique<CWinPage>(layout.kind, m_settings));
         }
     }
     for (const auto& page : m_pages) {

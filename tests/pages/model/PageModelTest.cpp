@@ -69,11 +69,11 @@ TEST(PathListTest, TypedListsAreReadLeniently) {
 TEST(PageModelTest, PagesComeInTheirTabOrderWithTheirFields) {
     std::vector<std::string> captions;
     std::vector<std::string> fields;
-    for (const CPageSpec& spec : PageSpecs()) {
-        captions.push_back(spec.caption);
-        EXPECT_EQ(&PageSpecOf(spec.kind), &spec);
-        for (const CFieldSpec& field : spec.fields) {
-            fields.push_back(spec.caption + "." + field.name + "=" + field.settingsKey);
+    for (const CPageLayout& layout : PageLayouts()) {
+        captions.push_back(layout.caption);
+        EXPECT_EQ(&PageLayoutOf(layout.kind), &layout);
+        for (const CFieldLayout& field : layout.fields) {
+            fields.push_back(layout.caption + "." + field.name + "=" + field.settingsKey);
         }
     }
     EXPECT_EQ(captions, (Paths{"Capture", "Generate", "Join", "Check", "List", "Coverage"}));
@@ -116,7 +116,7 @@ TEST(PageModelTest, TheActionRunsOnceEveryFieldHoldsSomething) {
         for (std::size_t i = 0; i < c.fields.size(); ++i) {
             model.SetField(i, c.fields[i]);
         }
-        EXPECT_EQ(model.CanRun(), c.canRun) << model.Spec().caption << " " << c.fields[0];
+        EXPECT_EQ(model.CanRun(), c.canRun) << model.Layout().caption << " " << c.fields[0];
     }
 }
 
