@@ -128,8 +128,8 @@ class CCoverMask {
 public:
     explicit CCoverMask(const std::vector<CBox>& boxes)
         : m_sums((kPageSize + 1) * (kPageSize + 1), 0) {
-        std::vector<std::int64_t> edges((kPageSize + 1) * (kPageSize + 1), 0);
-        const auto edge = [&edges](int x, int y) -> std::int64_t& {
+        std::vector<std::int32_t> edges((kPageSize + 1) * (kPageSize + 1), 0);
+        const auto edge = [&edges](int x, int y) -> std::int32_t& {
             return edges[static_cast<std::size_t>(y * (kPageSize + 1) + x)];
         };
         for (const CBox& box : boxes) {
@@ -145,16 +145,16 @@ public:
             --edge(x0, y1);
             ++edge(x1, y1);
         }
-        // layers: how many boxes lie on each pixel, summed up from the corner differences.
-        std::vector<std::int64_t> layers(kPageSize * kPageSize, 0);
+        // How many boxes lie on a pixel is the sum of the differences above and left of it:
+        // columns[x] sums column x down to this row, layers runs along the row.
+        std::vector<std::int32_t> columns(kPageSize, 0);
         for (int y = 0; y < kPageSize; ++y) {
+            std::int32_t layers = 0;
             for (int x = 0; x < kPageSize; ++x) {
-                const std::size_t at = static_cast<std::size_t>(y * kPageSize + x);
-                layers[at] = edge(x, y) + (x > 0 ? layers[at - 1] : 0) +
-                             (y > 0 ? layers[at - kPageSize] : 0) -
-                             (x > 0 && y > 0 ? layers[at - kPageSize - 1] : 0);
+                columns[static_cast<std::size_t>(x)] += edge(x, y);
+                layers += columns[static_cast<std::size_t>(x)];
                 Sum(x + 1, y + 1) =
-                    Sum(x, y + 1) + Sum(x + 1, y) - Sum(x, y) + (layers[at] > 0 ? 1 : 0);
+                    Sum(x, y + 1) + Sum(x + 1, y) - Sum(x, y) + (layers > 0 ? 1 : 0);
             }
         }
     }
@@ -172,13 +172,14 @@ public:
 
 private:
     static int Clamp(std::int32_t v) { return static_cast<int>(std::clamp(v, 0, kPageSize)); }
-    std::int64_t& Sum(int x, int y) {
+    std::int32_t& Sum(int x, int y) {
         return m_sums[static_cast<std::size_t>(y * (kPageSize + 1) + x)];
     }
-    std::int64_t Sum(int x, int y) const {
+    std::int32_t Sum(int x, int y) const {
         return m_sums[static_cast<std::size_t>(y * (kPageSize + 1) + x)];
     }
-    std::vector<std::int64_t> m_sums;
+    // At most a page's pixels: 32 bits hold every sum.
+    std::vector<std::int32_t> m_sums;
 };
 
 void Count(const CUsedRect& rect, CCoverageCounts& counts) {
@@ -404,7 +405,7 @@ bool TakeEarlierLikeness(const CEarlierRun& earlier, const std::string& path,
 // that later pages use too only until the last of them is.
 class CPageRelay {
 public:
-    CPageRelay(CCoveragePageSink* sink, const std::vector<CCoveragePage>& pages)
+    CPageRelay(CCoveragePageSink* sink, std::vector<CCoveragePage>& pages)
         : m_sink(sink), m_pages(pages) {
         if (m_sink != nullptr) {
             m_images.resize(pages.size());
@@ -419,6 +420,9 @@ public:
             images.resize(m_pages[m_next].supplied.size());
             if (!m_sink->TakePage(m_pages[m_next], images)) {
                 return false;
+            }
+            if (!m_sink->KeepsPagePixels()) {
+                m_pages[m_next].pixels = std::vector<std::uint8_t>();
             }
         }
         return true;
@@ -438,7 +442,7 @@ public:
 
 private:
     CCoveragePageSink* m_sink;
-    const std::vector<CCoveragePage>& m_pages;
+    std::vector<CCoveragePage>& m_pages;
     std::size_t m_next = 0;  // the first page not yet handed on
     std::vector<std::vector<std::shared_ptr<const CPixels>>> m_images;
 };

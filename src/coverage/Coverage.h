@@ -154,7 +154,8 @@ public:
 
     // Called for every page of the result in their order, as soon as every image that supplies
     // one of its rectangles has been read and compared (the page's likeness figures are set
-    // unless the sink does not want them; its problems and faulty rectangles are not yet).
+    // unless the sink does not want them; its problems and faulty rectangles are not yet; the
+    // result's packFiles are complete from the first call on).
     // images[i] holds the pixels (ReadPixels) of the image of page.supplied[i], null when it could
     // not be read. The pixels are dropped after the call unless kept. False stops the run, which
     // then ends Failed: the sink shows why.
@@ -164,6 +165,11 @@ public:
     // False when the sink has no use for likeness: the run then compares no image (every
     // likeness stays -1, no image is unlike) and spares the reductions and comparisons.
     virtual bool WantsLikeness() const { return true; }
+
+    // False when nothing needs a page's pixels once the sink has taken the page: the run then
+    // drops them (CCoveragePage::pixels left empty), so that a run holds the pixels of the
+    // pages in progress only. Such a result can be neither drawn nor refreshed.
+    virtual bool KeepsPagePixels() const { return true; }
 };
 
 // Reads the levels and looks every page they use up in the pack at packFolder, listing each

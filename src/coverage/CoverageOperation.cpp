@@ -1,5 +1,6 @@
 #include "coverage/CoverageOperation.h"
 
+#include <memory>
 #include <utility>
 
 #include "coverage/CoverageReport.h"
@@ -9,26 +10,88 @@
 #include "platform/Path.h"
 
 namespace ostrake {
+namespace {
 
-OperationStatus RunCoverage(const std::string& packFolder,
-                            const std::vector<std::string>& levelFiles, CUserInteraction& ui,
-                            const std::string& htmlFile, CCoverageResult* result) {
-    // The pack and every level are read first: a failure of either needs no output file.
-    CCoverageResult coverage;
-    const OperationStatus status = ComputeCoverage(packFolder, levelFiles, ui, coverage);
-    if (status != OperationStatus::Succeeded) {
-        return status;
+// Writes the reports of a coverage run while it works: once the levels are read and the pack is
+// looked up (when the first page is handed on, or at the end of a run without pages) it asks for
+// the report, refuses outputs that are inputs and begins the reports; then it writes every
+// page's pictures from the pixels the run read, so that each image is decoded once.
+class CReportSink : public CCoveragePageSink {
+public:
+    CReportSink(const CCoverageResult& coverage, const std::vector<std::string>& levelFiles,
+                std::string htmlFile, bool keepPixels, CUserInteraction& ui)
+        : m_coverage(coverage),
+          m_levelFiles(levelFiles),
+          m_htmlFile(std::move(htmlFile)),
+          m_keepPixels(keepPixels),
+          m_ui(ui) {}
+
+    bool TakePage(const CCoveragePage& page,
+                  const std::vector<std::shared_ptr<const CPixels>>& images) override {
+        return Begin() == OperationStatus::Succeeded &&
+               !Refuse(
+                   m_writer->WritePage(page, [&images](std::size_t i) { return images[i].get(); }));
     }
-    const std::string textPath = ui.ChooseOutputFile("coverage.txt");
-    if (textPath.empty()) {
-        return OperationStatus::Cancelled;
+
+    // Nobody else needs a page's pixels once its pictures are written.
+    bool KeepsPagePixels() const override { return m_keepPixels; }
+
+    // What comes before the first page, once: the prompt for the text report, the checks of
+    // every output and the reports begun. Cancelled when the prompt is; Failed after a message.
+    OperationStatus Begin() {
+        if (!m_begun) {
+            m_begun = true;
+            m_status = Prepare();
+        }
+        return m_status;
     }
-    const CCoverageOutputs outputs = CoverageOutputs(textPath, htmlFile);
-    // One run at a time writes reports into a folder: two at once could leave the text of
-    // one beside the HTML of the other.
-    CFolderLock textLock;
-    CFolderLock htmlLock;
-    const auto lock = [&ui](CFolderLock& folderLock, const std::string& path) {
+
+    bool Begun() const { return m_begun; }
+
+    // Writes the reports of the run and puts them in place; false after a message.
+    bool Finish() { return !Refuse(m_writer->Finish(m_coverage)); }
+
+    const CCoverageOutputs& Outputs() const { return m_outputs; }
+
+private:
+    OperationStatus Prepare() {
+        const std::string textPath = m_ui.ChooseOutputFile("coverage.txt");
+        if (textPath.empty()) {
+            return OperationStatus::Cancelled;
+        }
+        m_outputs = CoverageOutputs(textPath, m_htmlFile);
+        // One run at a time writes reports into a folder: two at once could leave the text of
+        // one beside the HTML of the other.
+        if (!Lock(m_textLock, m_outputs.text) || !Lock(m_htmlLock, m_outputs.html) ||
+            Refuse(PackRefusal()) || Refuse(CheckCoverageOutputs(m_outputs))) {
+            return OperationStatus::Failed;
+        }
+        m_writer = std::make_unique<CCoverageReportWriter>(m_outputs);
+        return Refuse(m_writer->Begin()) ? OperationStatus::Failed : OperationStatus::Succeeded;
+    }
+
+    // Refuses an output that is one of the pack's files (those the run found) or folders, or a
+    // level file.
+    std::string PackRefusal() const {
+        std::vector<std::string> files = {m_outputs.text};
+        std::vector<std::string> folders;
+        if (!m_outputs.html.empty()) {
+            files.push_back(m_outputs.html);
+            folders.push_back(m_outputs.pictures);
+        }
+        CPackOutputs packOutputs(files, folders);
+        for (const std::string& file : m_coverage.packFiles) {
+            packOutputs.NotePackFile(file);
+        }
+        for (const std::string& level : m_levelFiles) {
+            packOutputs.NoteInputFile(level, "level file");
+        }
+        std::vector<CFolderEntry> packEntries;
+        GetFileSystem().ListFolder(m_coverage.packFolder, packEntries);
+        return packOutputs.Refusal(m_coverage.packFolder, packEntries);
+    }
+
+    bool Lock(CFolderLock& folderLock, const std::string& path) {
         std::string folder;
         std::string name;
         SplitPath(path, folder, name);
@@ -36,45 +99,53 @@ OperationStatus RunCoverage(const std::string& packFolder,
             folderLock.Lock(folder) != CFolderLock::Result::Busy) {
             return true;
         }
-        ui.ShowMessage("Another coverage is writing its reports into " + folder,
-                       MessageKind::Failure);
+        m_ui.ShowMessage("Another coverage is writing its reports into " + folder,
+                         MessageKind::Failure);
         return false;
-    };
-    if (!lock(textLock, outputs.text) || !lock(htmlLock, outputs.html)) {
-        return OperationStatus::Failed;
     }
 
-    std::vector<std::string> files = {outputs.text};
-    std::vector<std::string> folders;
-    if (!outputs.html.empty()) {
-        files.push_back(outputs.html);
-        folders.push_back(outputs.pictures);
-    }
-    CPackOutputs packOutputs(files, folders);
-    for (const std::string& file : coverage.packFiles) {
-        packOutputs.NotePackFile(file);
-    }
-    for (const std::string& level : levelFiles) {
-        packOutputs.NoteInputFile(level, "level file");
-    }
-    std::vector<CFolderEntry> packEntries;
-    GetFileSystem().ListFolder(packFolder, packEntries);
-    const std::string packRefusal = packOutputs.Refusal(packFolder, packEntries);
-    if (!packRefusal.empty()) {
-        ui.ShowMessage(packRefusal, MessageKind::Failure);
-        return OperationStatus::Failed;
+    // True after showing refusal, when there is one.
+    bool Refuse(const std::string& refusal) {
+        if (refusal.empty()) {
+            return false;
+        }
+        m_ui.ShowMessage(refusal, MessageKind::Failure);
+        return true;
     }
 
-    const std::string refusal = CheckCoverageOutputs(outputs);
-    if (!refusal.empty()) {
-        ui.ShowMessage(refusal, MessageKind::Failure);
+    const CCoverageResult& m_coverage;
+    const std::vector<std::string>& m_levelFiles;
+    std::string m_htmlFile;
+    bool m_keepPixels;
+    CUserInteraction& m_ui;
+    bool m_begun = false;
+    OperationStatus m_status = OperationStatus::Failed;
+    CCoverageOutputs m_outputs;
+    CFolderLock m_textLock;
+    CFolderLock m_htmlLock;
+    std::unique_ptr<CCoverageReportWriter> m_writer;
+};
+
+}  // namespace
+
+OperationStatus RunCoverage(const std::string& packFolder,
+                            const std::vector<std::string>& levelFiles, CUserInteraction& ui,
+                            const std::string& htmlFile, CCoverageResult* result) {
+    CCoverageResult coverage;
+    CReportSink reports(coverage, levelFiles, htmlFile, result != nullptr, ui);
+    OperationStatus status = ComputeCoverage(packFolder, levelFiles, ui, coverage, &reports);
+    if (status == OperationStatus::Succeeded) {
+        status = reports.Begin();  // a run without pages hands none on
+    } else if (reports.Begun() && reports.Begin() != OperationStatus::Succeeded) {
+        status = reports.Begin();  // the reports stopped the run: a cancelled prompt, a refusal
+    }
+    if (status != OperationStatus::Succeeded) {
+        return status;
+    }
+    if (!reports.Finish()) {
         return OperationStatus::Failed;
     }
-    const std::string failure = WriteCoverageReports(coverage, outputs);
-    if (!failure.empty()) {
-        ui.ShowMessage(failure, MessageKind::Failure);
-        return OperationStatus::Failed;
-    }
+    const CCoverageOutputs& outputs = reports.Outputs();
     ui.ShowResult(CoverageResultText(coverage), outputs.html.empty() ? outputs.text : outputs.html);
     if (result != nullptr) {
         *result = std::move(coverage);

@@ -1,6 +1,7 @@
 #include "coverage/CoverageReport.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "coverage/Preview.h"
 #include "image/Image.h"
@@ -387,14 +388,19 @@ std::string WithoutExtension(const std::string& path) {
     return hasExtension ? path.substr(0, dot) : path;
 }
 
+std::string WriteFailure(const std::string& path, const CFileResult& failure) {
+    return "Could not write file for output: " + path + ": " + failure.reason;
+}
+
 // The image of an unlike pack rectangle reduced to the rectangle's size; one that can no longer
 // be read gives a grey picture.
-CFileResult WriteUnlikePicture(const CPackRect& packRect, const std::string& path) {
+CFileResult WriteUnlikePicture(const CPackRect& packRect, const CPixels* image,
+                               const std::string& path) {
     const int width = static_cast<int>(packRect.box.Width());
     const int height = static_cast<int>(packRect.box.Height());
     std::vector<std::uint32_t> rgb(static_cast<std::size_t>(width) * height, 0x808080);
-    if (const std::unique_ptr<CImage> image = ReadImage(packRect.path)) {
-        const CPixels reduced = ResamplePixels(ReadPixels(*image), width, height);
+    if (image != nullptr) {
+        const CPixels reduced = ResamplePixels(*image, width, height);
         for (std::size_t i = 0; i < rgb.size(); ++i) {
             rgb[i] = reduced.argb[i] & 0xFFFFFF;
         }
@@ -586,68 +592,88 @@ std::string CheckCoverageOutputs(const CCoverageOutputs& outputs) {
     return "";
 }
 
-std::string WriteCoverageReports(const CCoverageResult& result, const CCoverageOutputs& outputs) {
-    const auto failed = [](const std::string& path, const CFileResult& failure) {
-        return "Could not write file for output: " + path + ": " + failure.reason;
-    };
-    // The text and the HTML are written complete first and take their names last, the text
-    // after everything else: a failure anywhere leaves the earlier reports as they were.
-    CReplacementFile text(outputs.text, WriteMode::Text);
-    if (!(text.IsOpen() && text.Write(CoverageText(result)))) {
-        return failed(outputs.text, text.Commit());
+CCoverageReportWriter::CCoverageReportWriter(CCoverageOutputs outputs)
+    : m_outputs(std::move(outputs)) {}
+
+CCoverageReportWriter::~CCoverageReportWriter() = default;
+
+std::string CCoverageReportWriter::Begin() {
+    m_text = std::make_unique<CReplacementFile>(m_outputs.text, WriteMode::Text);
+    if (!m_text->IsOpen()) {
+        return WriteFailure(m_outputs.text, m_text->Opened());
     }
-    if (!outputs.html.empty()) {
-        CReplacementFile html(outputs.html, WriteMode::Binary);
-        if (!(html.IsOpen() && html.Write(HtmlText(result, FileName(outputs.pictures))))) {
-            return failed(outputs.html, html.Commit());
+    if (m_outputs.html.empty()) {
+        return "";
+    }
+    m_html = std::make_unique<CReplacementFile>(m_outputs.html, WriteMode::Binary);
+    if (!m_html->IsOpen()) {
+        return WriteFailure(m_outputs.html, m_html->Opened());
+    }
+    CFileSystem& fileSystem = GetFileSystem();
+    if (const CFileResult made = fileSystem.CreateFolder(m_outputs.pictures);
+        !made && !fileSystem.IsFolder(m_outputs.pictures)) {
+        return WriteFailure(m_outputs.pictures, made);
+    }
+    return "";
+}
+
+std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
+                                             const CPackImageSource& imageOf) {
+    if (m_outputs.html.empty()) {
+        return "";
+    }
+    CFileSystem& fileSystem = GetFileSystem();
+    const std::string picture = JoinPath(m_outputs.pictures, PictureName(page));
+    if (fileSystem.IsLink(picture)) {
+        return "Output file is a symbolic link: " + picture;
+    }
+    if (const CFileResult written = WritePngIndexed(
+            picture, CCoveragePage::kSize, CCoveragePage::kSize, page.palette, page.pixels);
+        !written) {
+        return WriteFailure(picture, written);
+    }
+    if (HasPackPicture(page)) {
+        ComposePreview(page, imageOf, m_picture);
+        const std::string packPicture = JoinPath(m_outputs.pictures, PackPictureName(page));
+        if (fileSystem.IsLink(packPicture)) {
+            return "Output file is a symbolic link: " + packPicture;
         }
-        CFileSystem& fileSystem = GetFileSystem();
-        if (const CFileResult made = fileSystem.CreateFolder(outputs.pictures);
-            !made && !fileSystem.IsFolder(outputs.pictures)) {
-            return failed(outputs.pictures, made);
-        }
-        std::size_t unlike = 0;
-        for (const CCoveragePage& page : result.pages) {
-            const std::string picture = JoinPath(outputs.pictures, PictureName(page));
-            if (fileSystem.IsLink(picture)) {
-                return "Output file is a symbolic link: " + picture;
-            }
-            if (const CFileResult written = WritePngIndexed(
-                    picture, CCoveragePage::kSize, CCoveragePage::kSize, page.palette, page.pixels);
-                !written) {
-                return failed(picture, written);
-            }
-            if (HasPackPicture(page)) {
-                const CPreviewPicture preview = ComposePreview(page);
-                const std::string packPicture = JoinPath(outputs.pictures, PackPictureName(page));
-                if (fileSystem.IsLink(packPicture)) {
-                    return "Output file is a symbolic link: " + packPicture;
-                }
-                if (const CFileResult written =
-                        WritePngRgb(packPicture, preview.size, preview.size, preview.rgb);
-                    !written) {
-                    return failed(packPicture, written);
-                }
-            }
-            for (const CPackRect& packRect : page.supplied) {
-                if (!packRect.unlike) {
-                    continue;
-                }
-                const std::string small = JoinPath(outputs.pictures, UnlikePictureName(unlike++));
-                if (fileSystem.IsLink(small)) {
-                    return "Output file is a symbolic link: " + small;
-                }
-                if (const CFileResult written = WriteUnlikePicture(packRect, small); !written) {
-                    return failed(small, written);
-                }
-            }
-        }
-        if (const CFileResult committed = html.Commit(); !committed) {
-            return failed(outputs.html, committed);
+        if (const CFileResult written =
+                WritePngRgb(packPicture, m_picture.size, m_picture.size, m_picture.rgb);
+            !written) {
+            return WriteFailure(packPicture, written);
         }
     }
-    if (const CFileResult committed = text.Commit(); !committed) {
-        return failed(outputs.text, committed);
+    for (std::size_t i = 0; i < page.supplied.size(); ++i) {
+        if (!page.supplied[i].unlike) {
+            continue;
+        }
+        const std::string small = JoinPath(m_outputs.pictures, UnlikePictureName(m_unlike++));
+        if (fileSystem.IsLink(small)) {
+            return "Output file is a symbolic link: " + small;
+        }
+        if (const CFileResult written = WriteUnlikePicture(page.supplied[i], imageOf(i), small);
+            !written) {
+            return WriteFailure(small, written);
+        }
+    }
+    return "";
+}
+
+std::string CCoverageReportWriter::Finish(const CCoverageResult& result) {
+    if (!m_text->Write(CoverageText(result))) {
+        return WriteFailure(m_outputs.text, m_text->Commit());
+    }
+    if (m_html) {
+        if (!m_html->Write(HtmlText(result, FileName(m_outputs.pictures)))) {
+            return WriteFailure(m_outputs.html, m_html->Commit());
+        }
+        if (const CFileResult committed = m_html->Commit(); !committed) {
+            return WriteFailure(m_outputs.html, committed);
+        }
+    }
+    if (const CFileResult committed = m_text->Commit(); !committed) {
+        return WriteFailure(m_outputs.text, committed);
     }
     return "";
 }

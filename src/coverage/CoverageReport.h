@@ -3,11 +3,14 @@
 // or script.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "coverage/Coverage.h"
+#include "coverage/Preview.h"
 
 namespace ostrake {
 
@@ -21,8 +24,6 @@ std::string CoverageResultText(const CCoverageResult& result);
 
 // The whole text report, with "\n" line ends.
 std::string CoverageText(const CCoverageResult& result);
-
-struct CPreviewPicture;
 
 // The page at scale times its size as 0xRRGGBB pixels (top row first), with every used rectangle
 // outlined in the colour of its status, or of a problem when it has one, and every unlike pack
@@ -64,11 +65,42 @@ CCoverageOutputs CoverageOutputs(const std::string& textPath, const std::string&
 // that are one file, a pictures folder that is a link or no folder).
 std::string CheckCoverageOutputs(const CCoverageOutputs& outputs);
 
-// Writes the reports as one result: the text and the HTML complete first, then every page as an
-// indexed PNG (its own pixels and palette) in the pictures folder (made when missing), then the
-// HTML takes its name, the text last (CR LF line ends). "" when all is written; otherwise the
-// failure to show, naming the file, and the text report (and, unless only its own name failed,
-// the HTML report) stays as it was.
-std::string WriteCoverageReports(const CCoverageResult& result, const CCoverageOutputs& outputs);
+class CReplacementFile;
+
+// Writes the reports of one run as one result, in three steps: Begin, the pictures of every page
+// while the pages are worked through, and Finish with the whole result. The text and the HTML
+// stay pending until Finish, which puts the HTML in place first and the text last: a failure
+// anywhere leaves the earlier reports as they were (pictures already written stay new).
+class CCoverageReportWriter {
+public:
+    explicit CCoverageReportWriter(CCoverageOutputs outputs);
+    ~CCoverageReportWriter();
+    CCoverageReportWriter(const CCoverageReportWriter&) = delete;
+    CCoverageReportWriter& operator=(const CCoverageReportWriter&) = delete;
+
+    // Begins both reports and makes the pictures folder when it is missing. "" or the failure
+    // to show, naming the file.
+    std::string Begin();
+
+    // The pictures of the next page in the result's order: the page as an indexed PNG of its own
+    // pixels and palette, the page with the pack (when the pack supplies a rectangle of it) and
+    // every unlike image reduced to its rectangle's size, these numbered across the pages.
+    // imageOf gives the pixels of the image of page.supplied[i] (null when it cannot be read).
+    // "" or the failure to show, naming the file. Nothing when there is no HTML report.
+    std::string WritePage(const CCoveragePage& page, const CPackImageSource& imageOf);
+
+    // Writes the reports of result, whose pages have been through WritePage, and puts them in
+    // place (CR LF line ends in the text). "" when all is written; otherwise the failure to show,
+    // and the text report (and, unless only its own name failed, the HTML report) stays as it
+    // was.
+    std::string Finish(const CCoverageResult& result);
+
+private:
+    CCoverageOutputs m_outputs;
+    std::unique_ptr<CReplacementFile> m_text;
+    std::unique_ptr<CReplacementFile> m_html;
+    std::size_t m_unlike = 0;   // unlike images written so far
+    CPreviewPicture m_picture;  // of each page in turn
+};
 
 }  // namespace ostrake

@@ -476,20 +476,19 @@ void ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf,
     }
 }
 
+const CPixels* CPackImageReader::operator()(std::size_t i) {
+    const auto [it, added] = m_images.try_emplace(i);
+    if (added) {
+        if (const std::unique_ptr<CImage> image = ReadImage(m_page.supplied[i].path)) {
+            it->second = std::make_unique<CPixels>(ReadPixels(*image));
+        }
+    }
+    return it->second.get();
+}
+
 CPreviewPicture ComposePreview(const CCoveragePage& page) {
-    // Read on demand: an image no supplied rectangle shows is not read.
-    std::map<std::size_t, std::unique_ptr<CPixels>> images;
-    return ComposePreview(page, [&page, &images](std::size_t i) -> const CPixels* {
-        const auto known = images.find(i);
-        if (known != images.end()) {
-            return known->second.get();
-        }
-        std::unique_ptr<CPixels>& pixels = images[i];
-        if (const std::unique_ptr<CImage> image = ReadImage(page.supplied[i].path)) {
-            pixels = std::make_unique<CPixels>(ReadPixels(*image));
-        }
-        return pixels.get();
-    });
+    CPackImageReader reader(page);
+    return ComposePreview(page, std::ref(reader));
 }
 
 }  // namespace ostrake

@@ -1,5 +1,8 @@
 #include "image/PngWriter.h"
 
+#include <array>
+#include <cstddef>
+
 #include "platform/PngCodec.h"
 #include "platform/ReplacementFile.h"
 
@@ -21,6 +24,45 @@ CFileResult WritePngIndexed(const std::string& path, std::int32_t width, std::in
     return file.Commit();
 }
 
+namespace {
+
+// The picture as indices into at most 256 colours, in the order they first appear; false when
+// it has more.
+bool ToPalette(const std::vector<std::uint32_t>& rgb, std::array<std::uint32_t, 256>& palette,
+               std::vector<std::uint8_t>& indices) {
+    // Open addressing on the colour; a used slot holds kUsed | index << 24 | colour.
+    constexpr std::size_t kSlots = 1024;
+    constexpr std::uint64_t kUsed = std::uint64_t{1} << 32;
+    std::array<std::uint64_t, kSlots> slots{};
+    std::size_t count = 0;
+    indices.resize(rgb.size());
+    std::uint32_t last = 0;
+    std::uint8_t lastIndex = 0;
+    for (std::size_t i = 0; i < rgb.size(); ++i) {
+        const std::uint32_t colour = rgb[i] & 0xFFFFFF;
+        if (i == 0 || colour != last) {
+            std::size_t slot = (colour * 2654435761U) >> 22;
+            while (slots[slot] != 0 && (slots[slot] & 0xFFFFFF) != colour) {
+                slot = (slot + 1) % kSlots;
+            }
+            if (slots[slot] == 0) {
+                if (count == palette.size()) {
+                    return false;
+                }
+                palette[count] = colour;
+                slots[slot] = kUsed | std::uint64_t{count} << 24 | colour;
+                ++count;
+            }
+            lastIndex = static_cast<std::uint8_t>(slots[slot] >> 24);
+            last = colour;
+        }
+        indices[i] = lastIndex;
+    }
+    return true;
+}
+
+}  // namespace
+
 CFileResult WritePngRgb(const std::string& path, std::int32_t width, std::int32_t height,
                         const std::vector<std::uint32_t>& rgb) {
     if (width <= 0 || height <= 0 ||
@@ -28,7 +70,12 @@ CFileResult WritePngRgb(const std::string& path, std::int32_t width, std::int32_
         return {FileFailure::Other, "Picture size does not match its pixels"};
     }
     std::string bytes;
-    if (!EncodeRgbPng(width, height, rgb, bytes)) {
+    // A picture of few colours is written with a palette: the same pixels in a third of the
+    // bytes to deflate.
+    std::array<std::uint32_t, 256> palette{};
+    std::vector<std::uint8_t> indices;
+    if (ToPalette(rgb, palette, indices) ? !EncodeIndexedPng(width, height, palette, indices, bytes)
+                                         : !EncodeRgbPng(width, height, rgb, bytes)) {
         return {FileFailure::Other, "The PNG encoder failed"};
     }
     CReplacementFile file(path, WriteMode::Binary);

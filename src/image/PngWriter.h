@@ -19,8 +19,9 @@ CFileResult WritePngIndexed(const std::string& path, std::int32_t width, std::in
                             const std::array<std::uint32_t, 256>& palette,
                             const std::vector<std::uint8_t>& indices);
 
-// Writes width x height colours (0xRRGGBB, row-major, top row first) to path as an 8-bit RGB PNG;
-// succeeds and fails as WritePngIndexed.
+// Writes width x height colours (0xRRGGBB, row-major, top row first) to path as an 8-bit PNG,
+// indexed when the picture has at most 256 colours and RGB otherwise; succeeds and fails as
+// WritePngIndexed.
 CFileResult WritePngRgb(const std::string& path, std::int32_t width, std::int32_t height,
                         const std::vector<std::uint32_t>& rgb);
 

@@ -46,6 +46,39 @@ TEST(PngWriterTest, WrittenPictureReadsBackInThePalettesColours) {
     }
 }
 
+TEST(PngWriterTest, ColourPictureReadsBackTheSameWithOrWithoutAPalette) {
+    static const struct {
+        const char* name;
+        std::uint32_t colours;  // distinct colours of the picture
+    } cases[] = {
+        {"one colour", 1},
+        {"256 colours, a palette", 256},
+        {"257 colours, none", 257},
+        {"every pixel its own colour", 40 * 30},
+    };
+    CTempDir dir;
+    const std::int32_t width = 40;
+    const std::int32_t height = 30;
+    for (const auto& c : cases) {
+        std::vector<std::uint32_t> rgb;
+        for (std::int32_t i = 0; i < width * height; ++i) {
+            // Colours far apart in every channel, repeated in runs and out of order.
+            const std::uint32_t n = static_cast<std::uint32_t>(i / 3 * 7) % c.colours;
+            rgb.push_back((n * 0x9E3779U + (n >> 3)) & 0xFFFFFFU);
+        }
+        ASSERT_TRUE(WritePngRgb(dir / "p.png", width, height, rgb)) << c.name;
+        const std::unique_ptr<CImage> image = ReadImage(dir / "p.png");
+        ASSERT_NE(image, nullptr) << c.name;
+        for (std::int32_t y = 0; y < height; ++y) {
+            for (std::int32_t x = 0; x < width; ++x) {
+                ASSERT_EQ(image->GetPixel(x, height - 1 - y) & 0xFFFFFFU,
+                          rgb[static_cast<std::size_t>(y * width + x)])
+                    << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(PngWriterTest, PixelsThatDoNotMatchTheSizeLeaveAnEarlierFileAlone) {
     CTempDir dir;
     WriteBytes(dir / "p.png", "earlier");

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 
 #include "CaptureChecks.h"
 #include "coverage/CoverageOperation.h"
+#include "coverage/CoverageReport.h"
 #include "equiv/GenerateOperation.h"
 #include "equiv/JoinOperation.h"
 #include "level/CaptureOperation.h"
@@ -514,8 +516,19 @@ TEST(FaultTest, OutputThatCannotBeWrittenIsNamedWithTheReason) {
                 }
                 EXPECT_EQ(status, OperationStatus::Failed) << what;
                 const char* shape = failure.atOpen ? operation.openFailure : operation.writeFailure;
+                std::string named = output;
+                if (failure.disk == Disk::Full && std::string(operation.name) == "Coverage") {
+                    // Coverage writes the pictures of each page while it reads the images, its
+                    // reports last: the first page's picture is the first write to fail.
+                    std::set<std::string> keys;
+                    for (const auto& entry : std::filesystem::directory_iterator(folder.Root())) {
+                        keys.insert(entry.path().filename().string());
+                    }
+                    named = CoverageFilesFolder(CoverageHtmlPath(output)) + "/" + *keys.begin() +
+                            ".png";
+                }
                 EXPECT_EQ(ui.m_messages,
-                          std::vector<std::string>{shape + output + ": " + failure.reason})
+                          std::vector<std::string>{shape + named + ": " + failure.reason})
                     << what;
             }
         }

@@ -132,6 +132,10 @@ bool EncodePng(png_structp png, png_infop info, std::int32_t width, std::int32_t
         png_set_PLTE(png, info, colours, 256);
         // Filters seldom pay on palette indices and cost a trial of each per row.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    } else {
+        // One filter for every row: on photographic and enlarged pictures Paeth compresses about
+        // as well as trying all five per row, in a third of the time.
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
     }
     // The fastest deflate: texture pages are noisy, and the default level spends most of a
     // report's time for a few percent of its size.
