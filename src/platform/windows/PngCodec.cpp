@@ -269,6 +269,19 @@ bool DecodePng(CReadFile& file, int signatureBytes, std::int32_t maxSide, std::i
 
 namespace {
 
+// No filter for palette indices, which filters seldom pay on; Paeth on every row of colours,
+// about as small as trying every filter per row and much faster. A codec that knows no such
+// option ignores it.
+void ChooseFilter(IPropertyBag2* options, bool indexed) {
+    PROPBAG2 option = {};
+    option.pstrName = const_cast<LPOLESTR>(L"FilterOption");
+    VARIANT value;
+    VariantInit(&value);
+    value.vt = VT_UI1;
+    value.bVal = static_cast<BYTE>(indexed ? WICPngFilterNone : WICPngFilterPaeth);
+    options->Write(1, &option, &value);
+}
+
 // Encodes rows of samples in format (8bppIndexed with colours, or 24bppBGR).
 bool EncodeSamples(std::int32_t width, std::int32_t height, const WICPixelFormatGUID& wanted,
                    UINT bytesPerPixel, std::vector<BYTE>& samples, const WICColor* colours,
@@ -284,8 +297,11 @@ bool EncodeSamples(std::int32_t width, std::int32_t height, const WICPixelFormat
     if (!CreateFactory(factory) || FAILED(CreateStreamOnHGlobal(nullptr, TRUE, stream.Out())) ||
         FAILED(factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.Out())) ||
         FAILED(encoder->Initialize(stream.Get(), WICBitmapEncoderNoCache)) ||
-        FAILED(encoder->CreateNewFrame(frame.Out(), options.Out())) ||
-        FAILED(frame->Initialize(options.Get())) ||
+        FAILED(encoder->CreateNewFrame(frame.Out(), options.Out()))) {
+        return false;
+    }
+    ChooseFilter(options.Get(), colours != nullptr);
+    if (FAILED(frame->Initialize(options.Get())) ||
         FAILED(frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height))) ||
         FAILED(frame->SetPixelFormat(&format)) || format != wanted) {
         return false;
