@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -551,6 +552,48 @@ TEST(CoverageTest, CancelledRunWritesNothing) {
     EXPECT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Cancelled);
     EXPECT_EQ(ui.m_messages, (std::vector<std::string>{"Cancelled"}));
     EXPECT_FALSE(FileExists(f.dir / "out/coverage.txt"));
+}
+
+// Cancels as soon as the report has been asked for, while the images are still being read.
+class CCancelAfterPromptUi : public CRecordingUi {
+public:
+    using CRecordingUi::CRecordingUi;
+    bool IsCancelled() override { return !m_prompts.empty(); }
+};
+
+TEST(CoverageTest, RunCancelledWhileReadingImagesKeepsTheEarlierReports) {
+    // Two pages of many images each: the report is asked for once the first page's are read,
+    // and the run looks at Cancel again while it reads the second page's.
+    CTempDir dir;
+    CLevelBuilder level;
+    level.AddTile(1);
+    level.AddTile(2);
+    CPackBuilder pack(dir / "pack");
+    for (int tile = 0; tile < 2; ++tile) {
+        for (int i = 0; i < 100; ++i) {
+            const int x = i % 16 * 16;
+            const int y = i / 16 * 16;
+            Use(level, tile, x, x + 16, y, y + 16);
+            pack.AddFile(Key(level, tile) + "/" + CBox(x, x + 16, y, y + 16).Text() + ".bmp",
+                         Bmp(16, 16));
+        }
+    }
+    const std::string levelPath = WriteLevel(level, dir, "L.PHD");
+    test::WriteBytes(dir / "out/coverage.txt", "earlier text");
+    test::WriteBytes(dir / "out/coverage.html", "earlier html");
+
+    CCancelAfterPromptUi ui(dir / "out/coverage.txt");
+    EXPECT_EQ(RunCoverage(dir / "pack", {levelPath}, ui), OperationStatus::Cancelled);
+    EXPECT_EQ(ui.m_messages, (std::vector<std::string>{"Cancelled"}));
+    EXPECT_EQ(ui.m_prompts, (std::vector<std::string>{"coverage.txt"}));
+    EXPECT_EQ(ReadBytes(dir / "out/coverage.txt"), "earlier text");
+    EXPECT_EQ(ReadBytes(dir / "out/coverage.html"), "earlier html");
+    // Nothing begun is left beside them; the first page's pictures may stay.
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"coverage.html", "coverage.txt", "coverage_files"}));
 }
 
 TEST(CoverageTest, CancelledPromptWritesNothing) {
