@@ -2,8 +2,8 @@
 // program's own image reader, and writes one picture per page, FACTOR times the page's size,
 // with the program's own PNG writer (so decoding and encoding cost what they cost the
 // program). Each image goes onto its page at its rectangle (from its name) times FACTOR; the
-// rest of the page is noise enlarged FACTOR times, as the synthetic levels' pixels are, so
-// that the pictures take as long to compress as the preview's.
+// rest of the page is noise enlarged FACTOR times, as the synthetic levels' pixels are, in
+// colours of the images, so that the pictures take as long to compress as the preview's.
 //
 // usage: ostrake_floor_preview PACK FACTOR OUTPUT_FOLDER
 #include <algorithm>
@@ -21,23 +21,21 @@ namespace {
 
 constexpr int kPageSize = 256;
 
+// One image read from the page's folder: where it goes and its pixels, top row first.
+struct CPlaced {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> pixels;
+};
+
 void WritePage(const std::string& folder, const std::string& output, int factor) {
-    const int size = kPageSize * factor;
-    std::vector<std::uint32_t> picture(static_cast<std::size_t>(size) * size);
-    std::uint32_t noise = 2463534242U;
-    for (int y = 0; y < kPageSize; ++y) {
-        for (int x = 0; x < kPageSize; ++x) {
-            noise ^= noise << 13;
-            noise ^= noise >> 17;
-            noise ^= noise << 5;
-            for (int v = 0; v < factor; ++v) {
-                std::uint32_t* row =
-                    picture.data() + static_cast<std::size_t>(y * factor + v) * size;
-                std::fill_n(row + x * factor, factor, noise & 0xFFFFFF);
-            }
-        }
-    }
-    std::vector<std::uint32_t> line;
+    std::vector<CPlaced> images;
+    // The colours of the images' top rows, at most 256: the noise takes its colours from them,
+    // as a page's own pixels share the palette of its region bitmaps, so that the picture has
+    // as many colours as the preview's and its PNG writer encodes it alike.
+    std::vector<std::uint32_t> colours;
     Walk(folder, [&](const std::string& path, bool isFolder) {
         int x0 = 0;
         int x1 = 0;
@@ -51,23 +49,58 @@ void WritePage(const std::string& folder, const std::string& output, int factor)
         if (!image) {
             Fail(path);
         }
-        const int width = image->GetWidth();
-        const int height = image->GetHeight();
-        line.resize(static_cast<std::size_t>(width));
+        CPlaced& placed = images.emplace_back();
+        placed.left = x0 * factor;
+        placed.top = y0 * factor;
+        placed.width = image->GetWidth();
+        placed.height = image->GetHeight();
+        placed.pixels.resize(static_cast<std::size_t>(placed.width) * placed.height);
         // Bottom row (y = 0) first, the order a bitmap stores its rows in.
-        for (int y = 0; y < height; ++y) {
-            image->GetPixels(0, y, width, line.data());
-            const int top = y0 * factor + height - 1 - y;
-            if (top < 0 || top >= size) {
-                continue;
-            }
-            const int left = std::max(0, x0 * factor);
-            const int count = std::min(width, size - left);
-            for (int x = 0; x < count; ++x) {
-                picture[static_cast<std::size_t>(top) * size + left + x] = line[x] & 0xFFFFFF;
+        for (int y = 0; y < placed.height; ++y) {
+            image->GetPixels(0, y, placed.width,
+                             placed.pixels.data() +
+                                 static_cast<std::size_t>(placed.height - 1 - y) * placed.width);
+        }
+        for (int x = 0; x < placed.width && colours.size() < 256; ++x) {
+            const std::uint32_t colour = placed.pixels[static_cast<std::size_t>(x)] & 0xFFFFFF;
+            if (std::find(colours.begin(), colours.end(), colour) == colours.end()) {
+                colours.push_back(colour);
             }
         }
     });
+    if (colours.empty()) {
+        colours.push_back(0);
+    }
+
+    const int size = kPageSize * factor;
+    std::vector<std::uint32_t> picture(static_cast<std::size_t>(size) * size);
+    std::uint32_t noise = 2463534242U;
+    for (int y = 0; y < kPageSize; ++y) {
+        for (int x = 0; x < kPageSize; ++x) {
+            noise ^= noise << 13;
+            noise ^= noise >> 17;
+            noise ^= noise << 5;
+            for (int v = 0; v < factor; ++v) {
+                std::uint32_t* row =
+                    picture.data() + static_cast<std::size_t>(y * factor + v) * size;
+                std::fill_n(row + x * factor, factor, colours[noise % colours.size()]);
+            }
+        }
+    }
+    for (const CPlaced& placed : images) {
+        for (int y = 0; y < placed.height; ++y) {
+            const int top = placed.top + y;
+            if (top < 0 || top >= size) {
+                continue;
+            }
+            const int left = std::max(0, placed.left);
+            const int count = std::min(placed.width, size - left);
+            for (int x = 0; x < count; ++x) {
+                picture[static_cast<std::size_t>(top) * size + left + x] =
+                    placed.pixels[static_cast<std::size_t>(y) * placed.width + x] & 0xFFFFFF;
+            }
+        }
+    }
     if (!WritePngRgb(output, size, size, picture)) {
         Fail(output);
     }
