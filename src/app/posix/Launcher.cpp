@@ -123,7 +123,10 @@ OstrakeCommandEntry LoadCommandLine(const char* folder, char* tried) {
             AddTried(tried, path, std::strerror(errno));
             continue;
         }
-        void* const module = dlopen(path, RTLD_NOW | RTLD_LOCAL);
+        // Lazily, as the loader binds a program's libraries at start-up: RTLD_NOW would bind
+        // every call slot of libcrypto and the C++ library too, used or not. The module itself
+        // is linked with -z now, so its own symbols are all bound here all the same.
+        void* const module = dlopen(path, RTLD_LAZY | RTLD_LOCAL);
         if (module == nullptr) {
             AddTried(tried, path, dlerror());
             continue;
