@@ -6,6 +6,8 @@
 // C++ library here would bring its loading cost back.
 #include <dlfcn.h>
 #include <limits.h>
+#include <stdlib.h>
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -33,18 +35,25 @@ void AddTried(char* tried, const char* path, const char* reason) {
     }
 }
 
-// This executable's folder with its final '/', into folder (PATH_MAX bytes). False, with errno
-// set, when /proc/self/exe cannot be read.
+// This executable's folder with its final '/', into folder (PATH_MAX bytes): from
+// /proc/self/exe, or where there is no /proc (a bare chroot) from the path it was started by.
+// False, with errno set to the reason of /proc/self/exe, when neither gives it.
 bool ExecutableFolder(char* folder) {
     const ssize_t length = readlink("/proc/self/exe", folder, PATH_MAX);
-    if (length < 0) {
-        return false;
-    }
     if (length >= PATH_MAX) {
         errno = ENAMETOOLONG;
         return false;
     }
-    folder[length] = '\0';
+    if (length >= 0) {
+        folder[length] = '\0';
+    } else {
+        const int reason = errno;
+        const char* const started = reinterpret_cast<const char*>(getauxval(AT_EXECFN));
+        if (started == nullptr || realpath(started, folder) == nullptr) {
+            errno = reason;
+            return false;
+        }
+    }
     char* const slash = std::strrchr(folder, '/');
     if (slash != nullptr) {
         slash[1] = '\0';
