@@ -5,12 +5,11 @@
 
 #include "cli/Command.h"
 #include "cli/ConsoleUi.h"
+#include "cli/Version.h"
 
 namespace ostrake {
 
 namespace {
-
-const char* const kVersion = "Ostrake v" OSTRAKE_VERSION;
 
 // Every command, in the order the help lists them. A new command is a file of its own with
 // its Make function (declared in Command.h) and one line here.
@@ -23,11 +22,11 @@ std::unique_ptr<CCommand> (*const kCommands[])() = {
 
 int RunCommands(int argc, char** argv, std::ostream& out, std::ostream& err, bool terminal,
                 const std::string& currentFolder, const std::atomic<bool>* interrupted) {
-    CLI::App app{std::string(kVersion) +
+    CLI::App app{std::string(kVersionLine) +
                      ": captures the texture pages of Tomb Raider 1 levels and checks texture "
                      "packs.\nStarted without arguments, it opens its window instead.",
                  "ostrake"};
-    app.set_version_flag("--version", kVersion, "Print the version and exit");
+    app.set_version_flag("--version", kVersionLine, "Print the version and exit");
     app.require_subcommand(1);
     app.footer("Run 'ostrake COMMAND --help' for the arguments of one command.");
 
