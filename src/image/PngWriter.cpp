@@ -1,5 +1,6 @@
 #include "image/PngWriter.h"
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 
@@ -26,10 +27,10 @@ CFileResult WritePngIndexed(const std::string& path, std::int32_t width, std::in
 
 namespace {
 
-// The picture as indices into at most 256 colours, in the order they first appear; false when
-// it has more.
-bool ToPalette(const std::vector<std::uint32_t>& rgb, std::array<std::uint32_t, 256>& palette,
-               std::vector<std::uint8_t>& indices) {
+// The picture (width pixels a row) as indices into at most 256 colours, in the order they first
+// appear; false when it has more.
+bool ToPalette(const std::vector<std::uint32_t>& rgb, std::size_t width,
+               std::array<std::uint32_t, 256>& palette, std::vector<std::uint8_t>& indices) {
     // Open addressing on the colour; a used slot holds kUsed | index << 24 | colour.
     constexpr std::size_t kSlots = 1024;
     constexpr std::uint64_t kUsed = std::uint64_t{1} << 32;
@@ -38,25 +39,35 @@ bool ToPalette(const std::vector<std::uint32_t>& rgb, std::array<std::uint32_t, 
     indices.resize(rgb.size());
     std::uint32_t last = 0;
     std::uint8_t lastIndex = 0;
-    for (std::size_t i = 0; i < rgb.size(); ++i) {
-        const std::uint32_t colour = rgb[i] & 0xFFFFFF;
-        if (i == 0 || colour != last) {
-            std::size_t slot = (colour * 2654435761U) >> 22;
-            while (slots[slot] != 0 && (slots[slot] & 0xFFFFFF) != colour) {
-                slot = (slot + 1) % kSlots;
-            }
-            if (slots[slot] == 0) {
-                if (count == palette.size()) {
-                    return false;
-                }
-                palette[count] = colour;
-                slots[slot] = kUsed | std::uint64_t{count} << 24 | colour;
-                ++count;
-            }
-            lastIndex = static_cast<std::uint8_t>(slots[slot] >> 24);
-            last = colour;
+    for (std::size_t start = 0; start < rgb.size(); start += width) {
+        // An enlarged picture repeats its rows: such a row repeats its indices.
+        if (start != 0 && std::equal(rgb.begin() + static_cast<std::ptrdiff_t>(start),
+                                     rgb.begin() + static_cast<std::ptrdiff_t>(start + width),
+                                     rgb.begin() + static_cast<std::ptrdiff_t>(start - width))) {
+            std::copy_n(indices.begin() + static_cast<std::ptrdiff_t>(start - width), width,
+                        indices.begin() + static_cast<std::ptrdiff_t>(start));
+            continue;
         }
-        indices[i] = lastIndex;
+        for (std::size_t i = start; i < start + width; ++i) {
+            const std::uint32_t colour = rgb[i] & 0xFFFFFF;
+            if (i == 0 || colour != last) {
+                std::size_t slot = (colour * 2654435761U) >> 22;
+                while (slots[slot] != 0 && (slots[slot] & 0xFFFFFF) != colour) {
+                    slot = (slot + 1) % kSlots;
+                }
+                if (slots[slot] == 0) {
+                    if (count == palette.size()) {
+                        return false;
+                    }
+                    palette[count] = colour;
+                    slots[slot] = kUsed | std::uint64_t{count} << 24 | colour;
+                    ++count;
+                }
+                lastIndex = static_cast<std::uint8_t>(slots[slot] >> 24);
+                last = colour;
+            }
+            indices[i] = lastIndex;
+        }
     }
     return true;
 }
@@ -74,8 +85,9 @@ CFileResult WritePngRgb(const std::string& path, std::int32_t width, std::int32_
     // bytes to deflate.
     std::array<std::uint32_t, 256> palette{};
     std::vector<std::uint8_t> indices;
-    if (ToPalette(rgb, palette, indices) ? !EncodeIndexedPng(width, height, palette, indices, bytes)
-                                         : !EncodeRgbPng(width, height, rgb, bytes)) {
+    if (ToPalette(rgb, static_cast<std::size_t>(width), palette, indices)
+            ? !EncodeIndexedPng(width, height, palette, indices, bytes)
+            : !EncodeRgbPng(width, height, rgb, bytes)) {
         return {FileFailure::Other, "The PNG encoder failed"};
     }
     CReplacementFile file(path, WriteMode::Binary);

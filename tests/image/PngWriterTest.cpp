@@ -50,11 +50,14 @@ TEST(PngWriterTest, ColourPictureReadsBackTheSameWithOrWithoutAPalette) {
     static const struct {
         const char* name;
         std::uint32_t colours;  // distinct colours of the picture
+        int rowsAlike;          // rows repeated this many times, as in an enlarged picture
     } cases[] = {
-        {"one colour", 1},
-        {"256 colours, a palette", 256},
-        {"257 colours, none", 257},
-        {"every pixel its own colour", 40 * 30},
+        {"one colour", 1, 1},
+        {"256 colours, a palette", 256, 1},
+        {"257 colours, none", 257, 1},
+        {"every pixel its own colour", 40 * 30, 1},
+        {"enlarged three times", 90, 3},
+        {"enlarged, more than 256 colours", 400, 3},
     };
     CTempDir dir;
     const std::int32_t width = 40;
@@ -63,7 +66,9 @@ TEST(PngWriterTest, ColourPictureReadsBackTheSameWithOrWithoutAPalette) {
         std::vector<std::uint32_t> rgb;
         for (std::int32_t i = 0; i < width * height; ++i) {
             // Colours far apart in every channel, repeated in runs and out of order.
-            const std::uint32_t n = static_cast<std::uint32_t>(i / 3 * 7) % c.colours;
+            const std::int32_t cell = i / (width * c.rowsAlike) * width + i % width;
+            const std::int32_t run = c.rowsAlike == 1 ? cell / 3 : cell;
+            const std::uint32_t n = static_cast<std::uint32_t>(run * 7) % c.colours;
             rgb.push_back((n * 0x9E3779U + (n >> 3)) & 0xFFFFFFU);
         }
         ASSERT_TRUE(WritePngRgb(dir / "p.png", width, height, rgb)) << c.name;
