@@ -134,10 +134,13 @@ OperationStatus RunCoverage(const std::string& packFolder,
     CCoverageResult coverage;
     CReportSink reports(coverage, levelFiles, htmlFile, result != nullptr, ui);
     OperationStatus status = ComputeCoverage(packFolder, levelFiles, ui, coverage, &reports);
-    if (status == OperationStatus::Succeeded) {
-        status = reports.Begin();  // a run without pages hands none on
-    } else if (reports.Begun() && reports.Begin() != OperationStatus::Succeeded) {
-        status = reports.Begin();  // the reports stopped the run: a cancelled prompt, a refusal
+    if (status == OperationStatus::Succeeded || reports.Begun()) {
+        // A run without pages hands none on; a run the reports stopped (a cancelled prompt, a
+        // refusal) ends as they did.
+        const OperationStatus begun = reports.Begin();
+        if (begun != OperationStatus::Succeeded) {
+            status = begun;
+        }
     }
     if (status != OperationStatus::Succeeded) {
         return status;

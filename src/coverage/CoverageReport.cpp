@@ -480,15 +480,15 @@ std::string CoverageText(const CCoverageResult& result) {
     return text;
 }
 
-std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale,
-                                           const CPreviewPicture* withPack) {
+std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale, bool withPack) {
     const int size = CCoveragePage::kSize * scale;
     std::vector<std::uint32_t> pixels(static_cast<std::size_t>(size) * size);
-    if (withPack != nullptr && withPack->size > 0) {
+    if (withPack) {
+        CPreviewPicture preview = ComposePreview(page);
         CPixels from;
-        from.width = withPack->size;
-        from.height = withPack->size;
-        from.argb = withPack->rgb;
+        from.width = preview.size;
+        from.height = preview.size;
+        from.argb = std::move(preview.rgb);
         const CPixels scaled = ResamplePixels(from, size, size);
         for (std::size_t i = 0; i < pixels.size(); ++i) {
             pixels[i] = scaled.argb[i] & 0xFFFFFF;

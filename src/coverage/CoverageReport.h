@@ -28,10 +28,10 @@ std::string CoverageText(const CCoverageResult& result);
 // The page at scale times its size as 0xRRGGBB pixels (top row first), with every used rectangle
 // outlined in the colour of its status, or of a problem when it has one, and every unlike pack
 // image in kUnlikeColour (the window's picture; the HTML report lays the outlines over PNG
-// pictures instead). With withPack, the picture shows it (ComposePreview of the page) resampled
-// to that size, else the page's own pixels.
+// pictures instead). With withPack, the picture shows the page with the pack (ComposePreview of
+// the page, its images read again) resampled to that size, else the page's own pixels.
 std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale,
-                                           const CPreviewPicture* withPack = nullptr);
+                                           bool withPack = false);
 
 // The outline colour of a status, 0xRRGGBB: green, amber, red.
 std::uint32_t CoverageStatusColour(CoverageStatus status);

@@ -476,19 +476,18 @@ void ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf,
     }
 }
 
-const CPixels* CPackImageReader::operator()(std::size_t i) {
-    const auto [it, added] = m_images.try_emplace(i);
-    if (added) {
-        if (const std::unique_ptr<CImage> image = ReadImage(m_page.supplied[i].path)) {
-            it->second = std::make_unique<CPixels>(ReadPixels(*image));
-        }
-    }
-    return it->second.get();
-}
-
 CPreviewPicture ComposePreview(const CCoveragePage& page) {
-    CPackImageReader reader(page);
-    return ComposePreview(page, std::ref(reader));
+    // Read on demand: an image no supplied rectangle shows is not read.
+    std::map<std::size_t, std::unique_ptr<CPixels>> images;
+    return ComposePreview(page, [&page, &images](std::size_t i) -> const CPixels* {
+        const auto [it, added] = images.try_emplace(i);
+        if (added) {
+            if (const std::unique_ptr<CImage> image = ReadImage(page.supplied[i].path)) {
+                it->second = std::make_unique<CPixels>(ReadPixels(*image));
+            }
+        }
+        return it->second.get();
+    });
 }
 
 }  // namespace ostrake

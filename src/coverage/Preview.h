@@ -5,8 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,19 +75,7 @@ CPreviewPicture ComposePreview(const CCoveragePage& page, const CPackImageSource
 void ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf,
                     CPreviewPicture& picture);
 
-// The images of a page's pack rectangles read through ReadImage (ReadPixels) when first asked
-// for, each once; a CPackImageSource through std::ref.
-class CPackImageReader {
-public:
-    explicit CPackImageReader(const CCoveragePage& page) : m_page(page) {}
-    const CPixels* operator()(std::size_t i);
-
-private:
-    const CCoveragePage& m_page;
-    std::map<std::size_t, std::unique_ptr<CPixels>> m_images;
-};
-
-// The same with the images read through a CPackImageReader.
+// The same with the images read through ReadImage (ReadPixels), each once.
 CPreviewPicture ComposePreview(const CCoveragePage& page);
 
 }  // namespace ostrake

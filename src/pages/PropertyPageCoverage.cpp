@@ -104,12 +104,7 @@ void CCoveragePictureView::Draw() {
     if (m_page != nullptr) {
         const CCoveragePage* page = m_page;
         const int size = CCoveragePage::kSize * kScale;
-        CPreviewPicture preview;
-        if (m_withPack) {
-            preview = ComposePreview(*page);
-        }
-        const std::vector<std::uint32_t> pixels =
-            CoveragePicture(*page, kScale, m_withPack ? &preview : nullptr);
+        const std::vector<std::uint32_t> pixels = CoveragePicture(*page, kScale, m_withPack);
         m_image = QImage(size, size, QImage::Format_RGB32);
         for (int y = 0; y < size; ++y) {
             auto* line = reinterpret_cast<QRgb*>(m_image.scanLine(y));

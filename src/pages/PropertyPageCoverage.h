@@ -17,7 +17,6 @@
 #include <QWidget>
 
 #include "coverage/Coverage.h"
-#include "coverage/Preview.h"
 #include "pages/PropertyPageBase.h"
 
 class QFileSystemWatcher;

@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "coverage/CoverageReport.h"
-#include "coverage/Preview.h"
 #include "pages/model/PageModel.h"
 
 namespace ostrake {
@@ -70,11 +69,7 @@ void CWinCoveragePicture::Draw() {
     m_pixels.clear();
     m_size = 0;
     if (m_page != nullptr) {
-        CPreviewPicture preview;
-        if (m_withPack) {
-            preview = ComposePreview(*m_page);
-        }
-        m_pixels = CoveragePicture(*m_page, m_scale, m_withPack ? &preview : nullptr);
+        m_pixels = CoveragePicture(*m_page, m_scale, m_withPack);
         m_size = CCoveragePage::kSize * m_scale;
     }
     UpdateScrollBars();
