@@ -8,6 +8,41 @@
 #include "platform/ReplacementFile.h"
 
 namespace ostrake {
+namespace {
+
+// True when path is a plain file (no link, device or FIFO) that holds exactly bytes.
+bool HoldsBytes(const std::string& path, const std::string& bytes) {
+    CFileSystem& fileSystem = GetFileSystem();
+    if (fileSystem.IsLink(path) || fileSystem.IsSpecial(path)) {
+        return false;
+    }
+    const COpened<CReadFile> opened = fileSystem.OpenRead(path);
+    if (!opened || opened.file->Size() != static_cast<std::int64_t>(bytes.size())) {
+        return false;
+    }
+    std::string held(bytes.size(), '\0');
+    for (std::size_t done = 0; done < held.size();) {
+        const std::size_t got = opened.file->Read(held.data() + done, held.size() - done);
+        if (got == 0) {
+            return false;
+        }
+        done += got;
+    }
+    return held == bytes;
+}
+
+// Puts the encoded picture at path. A picture that is already there as it would be written is
+// left alone: a report made again over pages that did not change writes only what did.
+CFileResult PutPicture(const std::string& path, const std::string& bytes) {
+    if (HoldsBytes(path, bytes)) {
+        return {};
+    }
+    CReplacementFile file(path, WriteMode::Binary);
+    file.Write(bytes);
+    return file.Commit();
+}
+
+}  // namespace
 
 CFileResult WritePngIndexed(const std::string& path, std::int32_t width, std::int32_t height,
                             const std::array<std::uint32_t, 256>& palette,
@@ -20,9 +55,7 @@ CFileResult WritePngIndexed(const std::string& path, std::int32_t width, std::in
     if (!EncodeIndexedPng(width, height, palette, indices, bytes)) {
         return {FileFailure::Other, "The PNG encoder failed"};
     }
-    CReplacementFile file(path, WriteMode::Binary);
-    file.Write(bytes);
-    return file.Commit();
+    return PutPicture(path, bytes);
 }
 
 namespace {
@@ -90,9 +123,7 @@ CFileResult WritePngRgb(const std::string& path, std::int32_t width, std::int32_
             : !EncodeRgbPng(width, height, rgb, bytes)) {
         return {FileFailure::Other, "The PNG encoder failed"};
     }
-    CReplacementFile file(path, WriteMode::Binary);
-    file.Write(bytes);
-    return file.Commit();
+    return PutPicture(path, bytes);
 }
 
 }  // namespace ostrake

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "image/Image.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/TestFiles.h"
 
 namespace ostrake {
@@ -105,6 +106,26 @@ TEST(PngWriterTest, PixelsThatDoNotMatchTheSizeLeaveAnEarlierFileAlone) {
     }
     EXPECT_FALSE(WritePngIndexed(dir / "missing/p.png", 1, 1, {}, {0}));
     EXPECT_FALSE(FileExists(dir / "missing/p.png"));
+}
+
+TEST(PngWriterTest, PictureAlreadyInPlaceIsLeftAloneAndAnyOtherReplaced) {
+    CTempDir dir;
+    const std::string path = dir / "p.png";
+    const std::vector<std::uint32_t> before(16 * 16, 0x102030U);
+    ASSERT_TRUE(WritePngRgb(path, 16, 16, before));
+    const std::string written = ReadBytes(path);
+    {
+        // No replacement can be begun at the path: only a picture that needs none is written.
+        test::CNoPendingFileSystem noReplacement(path);
+        const CScopedFileSystem scoped(noReplacement);
+        EXPECT_TRUE(WritePngRgb(path, 16, 16, before));
+        EXPECT_FALSE(WritePngRgb(path, 16, 16, std::vector<std::uint32_t>(16 * 16, 0x405060U)));
+        EXPECT_FALSE(WritePngRgb(path, 16, 8, std::vector<std::uint32_t>(16 * 8, 0x102030U)));
+    }
+    EXPECT_EQ(ReadBytes(path), written);
+    WriteBytes(path, written + "x");  // the same picture and more is no longer it
+    ASSERT_TRUE(WritePngRgb(path, 16, 16, before));
+    EXPECT_EQ(ReadBytes(path), written);
 }
 
 }  // namespace

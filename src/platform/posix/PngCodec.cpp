@@ -2,6 +2,7 @@
 #include "platform/PngCodec.h"
 
 #include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <new>
@@ -137,9 +138,11 @@ bool EncodePng(png_structp png, png_infop info, std::int32_t width, std::int32_t
         // as well as trying all five per row, in a third of the time.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
     }
-    // The fastest deflate: texture pages are noisy, and the default level spends most of a
-    // report's time for a few percent of its size.
+    // The fastest deflate, and of its matches only runs of one byte: texture pages are noisy,
+    // so longer matches are rare and looking for them is most of a report's time. On a real
+    // level's pages the files come out about a tenth larger than at level 1.
     png_set_compression_level(png, 1);
+    png_set_compression_strategy(png, Z_RLE);
     png_set_rows(png, info, rows);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     return true;
