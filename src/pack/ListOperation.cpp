@@ -15,13 +15,20 @@
 namespace ostrake {
 namespace {
 
-// The path below the pack folder (prefix: CollapseSeparators(folder + separator)) when the file
-// opened lies there; otherwise (an absolute "ROOT:" or "BASE:" value, a link leading out of the
-// pack) the full path as opened, which is the only text that names the file without ambiguity.
-std::string PackRelativePath(const std::string& path, const std::string& prefix) {
-    std::string whole = CollapseSeparators(path);
-    CutPathBelow(whole, prefix);
-    return whole;
+// Appends the path below the pack folder (prefix: CollapseSeparators(folder + separator)) when
+// the file opened lies there; otherwise (an absolute "ROOT:" or "BASE:" value, a link leading out
+// of the pack) the full path as opened, which is the only text that names the file without
+// ambiguity. Either on one line.
+void AppendPackRelativePath(std::string& line, const std::string& path, const std::string& prefix) {
+    const auto separators = [](char a, char b) { return a == kPathSeparator && b == a; };
+    if (std::adjacent_find(path.begin(), path.end(), separators) != path.end()) {
+        std::string whole = CollapseSeparators(path);
+        CutPathBelow(whole, prefix);
+        AppendOneLine(line, whole);
+        return;
+    }
+    const std::size_t below = IsPathBelow(path, prefix) ? prefix.size() : 0;
+    AppendOneLine(line, std::string_view(path).substr(below));
 }
 
 // The pack model of List, which tells the log of every link file it follows: a link file is
@@ -122,7 +129,7 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
                 std::string line = keys[i];
                 line += entry.box.Text();
                 line += " \"";
-                AppendOneLine(line, PackRelativePath(entry.path, packPrefix));
+                AppendPackRelativePath(line, entry.path, packPrefix);
                 line += '"';
                 pageLines.push_back(std::move(line));
             }

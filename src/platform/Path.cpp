@@ -26,29 +26,40 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
 }
 
 std::string CollapseSeparators(const std::string& path) {
-    std::string collapsed;
-    collapsed.reserve(path.size());
-    for (const char c : path) {
-        if (c != kPathSeparator || collapsed.empty() || collapsed.back() != kPathSeparator) {
-            collapsed += c;
+    const char doubled[] = {kPathSeparator, kPathSeparator, '\0'};
+    const std::size_t first = path.find(doubled);
+    if (first == std::string::npos) {
+        return path;
+    }
+    std::string collapsed(path, 0, first + 1);
+    for (std::size_t i = first + 2; i < path.size(); ++i) {
+        if (path[i] != kPathSeparator || collapsed.back() != kPathSeparator) {
+            collapsed += path[i];
         }
     }
     return collapsed;
 }
 
-bool CutPathBelow(std::string& path, const std::string& prefix) {
-    if (path.compare(0, prefix.size(), prefix) != 0) {
+bool IsPathBelow(std::string_view path, std::string_view prefix) {
+    if (path.substr(0, prefix.size()) != prefix) {
         return false;
     }
     for (std::size_t start = prefix.size(); start <= path.size();) {
         std::size_t end = path.find(kPathSeparator, start);
-        if (end == std::string::npos) {
+        if (end == std::string_view::npos) {
             end = path.size();
         }
-        if (end - start == 2 && path.compare(start, 2, "..") == 0) {
+        if (path.substr(start, end - start) == "..") {
             return false;
         }
         start = end + 1;
+    }
+    return true;
+}
+
+bool CutPathBelow(std::string& path, const std::string& prefix) {
+    if (!IsPathBelow(path, prefix)) {
+        return false;
     }
     path.erase(0, prefix.size());
     return true;

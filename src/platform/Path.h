@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace ostrake {
 
@@ -21,6 +22,8 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name);
 // and no ".." component follows. Runs of separators count as one, as the system reads them.
 // False (path untouched) when path does not lead into the folder.
 bool CutPathBelow(std::string& path, const std::string& prefix);
+// True when CutPathBelow would cut the prefix from path.
+bool IsPathBelow(std::string_view path, std::string_view prefix);
 
 // path with every run of separators made one.
 std::string CollapseSeparators(const std::string& path);

@@ -24,11 +24,17 @@ std::string Trim(std::string_view text) {
 
 void AppendOneLine(std::string& line, std::string_view text) {
     static const char digits[] = "0123456789ABCDEF";
-    for (const char c : text) {
+    // Runs of printable characters are appended whole: nearly every text is one such run.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         if ((byte >= 0x20 && byte != 0x7F) || c == '\t') {
-            line += c;
-        } else if (c == '\r') {
+            continue;
+        }
+        line.append(text, start, i - start);
+        start = i + 1;
+        if (c == '\r') {
             line += "\\r";
         } else if (c == '\n') {
             line += "\\n";
@@ -38,6 +44,7 @@ void AppendOneLine(std::string& line, std::string_view text) {
             line += digits[byte & 0xF];
         }
     }
+    line.append(text, start, std::string_view::npos);
 }
 
 std::string OneLine(std::string_view text) {
