@@ -8,11 +8,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ostrake::floors {
@@ -92,6 +94,38 @@ void Walk(const std::string& folder, Visit&& visit) {
     for (const std::string& subfolder : subfolders) {
         Walk(subfolder, visit);
     }
+}
+
+// The text files directly in a pack folder (its mapping and equivalence files), which any reader
+// of the pack reads whole: their bytes in texts, and the lines that name a rectangle of a page
+// (a backslash in them) in entries, sorted, as a reader needs them to tell the rectangles
+// each page borrows.
+inline void ReadPackTexts(const std::string& folder, std::string& texts,
+                          std::vector<std::string_view>& entries) {
+    DIR* dir = ::opendir(folder.c_str());
+    if (dir == nullptr) {
+        Fail(folder);
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        if (entry->d_type == DT_REG) {
+            ReadAll(folder + "/" + entry->d_name, texts);
+            texts += '\n';
+        }
+    }
+    ::closedir(dir);
+    const std::string_view all(texts);
+    for (std::size_t start = 0; start < all.size();) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string_view::npos) {
+            end = all.size();
+        }
+        const std::string_view line = all.substr(start, end - start);
+        if (line.find('\\') != std::string_view::npos) {
+            entries.push_back(line);
+        }
+        start = end + 1;
+    }
+    std::sort(entries.begin(), entries.end());
 }
 
 }  // namespace ostrake::floors

@@ -1,9 +1,11 @@
-// Floor of list: reads the folders of a texture pack and the first 5 bytes of every file (a
-// link file starts with "TLNK:"), and writes the sorted list of the files, links marked.
+// Floor of list: reads the folders of a texture pack, the first 5 bytes of every file (a link
+// file starts with "TLNK:") and its mapping and equivalence files, and writes the sorted list of
+// the files, links marked, and of the equivalence entries.
 //
 // usage: ostrake_floor_list PACK OUTPUT
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Floor.h"
@@ -30,9 +32,16 @@ int main(int argc, char** argv) {
         files.push_back(link ? path + " (link)" : path);
     });
     std::sort(files.begin(), files.end());
+    std::string texts;
+    std::vector<std::string_view> entries;
+    ReadPackTexts(argv[1], texts, entries);
     std::string output;
     for (const std::string& file : files) {
         output += file;
+        output += '\n';
+    }
+    for (const std::string_view entry : entries) {
+        output += entry;
         output += '\n';
     }
     WriteAll(argv[2], output);

@@ -108,9 +108,14 @@ bool CBox::operator<(const CBox& o) const {
 }
 
 std::string CBox::Text() const {
-    // "(%d--%d)(%d--%d)", room reserved for four numbers of a sign and ten digits each.
     std::string text;
-    text.reserve(4 * 11 + 7);
+    AppendText(text);
+    return text;
+}
+
+void CBox::AppendText(std::string& text) const {
+    // "(%d--%d)(%d--%d)", room reserved for four numbers of a sign and ten digits each.
+    text.reserve(text.size() + 4 * 11 + 7);
     const auto put = [&text](std::int32_t value, std::string_view after) {
         char digits[11];
         text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
@@ -121,7 +126,6 @@ std::string CBox::Text() const {
     put(m_x1, ")(");
     put(m_y0, "--");
     put(m_y1, ")");
-    return text;
 }
 
 bool ParseBoxName(std::string_view name, CBox& box) {

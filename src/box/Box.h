@@ -55,6 +55,8 @@ public:
 
     // "(x0--x1)(y0--y1)", the form that names region bitmaps and equivalence entries.
     std::string Text() const;
+    // The same, appended to text.
+    void AppendText(std::string& text) const;
     std::int64_t Width() const { return std::int64_t{m_x1} - m_x0; }
     std::int64_t Height() const { return std::int64_t{m_y1} - m_y0; }
 

@@ -37,13 +37,7 @@ class CListedMappingFile : public CMappingFile {
 public:
     explicit CListedMappingFile(CPackLog& log) : m_log(log) {}
 
-    std::string ResolveLink(CTexFile file, const std::string& root) const override {
-        std::string target = CMappingFile::ResolveLink(file, root);
-        if (target != file.path) {
-            m_log.NotePackFile(file.path);
-        }
-        return target;
-    }
+    void FollowedLink(const std::string& path) const override { m_log.NotePackFile(path); }
 
 private:
     CPackLog& m_log;
@@ -126,8 +120,10 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
             pageLines.clear();
             for (const CTexEntry& entry : mapping.FindTextures(keys[i])) {
                 log.NotePackFile(entry.path);
-                std::string line = keys[i];
-                line += entry.box.Text();
+                std::string line;
+                line.reserve(keys[i].size() + entry.path.size() + 32);
+                line += keys[i];
+                entry.box.AppendText(line);
                 line += " \"";
                 AppendPackRelativePath(line, entry.path, packPrefix);
                 line += '"';

@@ -233,8 +233,11 @@ std::string CMappingFile::ResolveLink(CTexFile texFile, const std::string& root)
     if (texFile.mayLend) {
         const auto known = m_linkReads.find(texFile.entry);
         if (known != m_linkReads.end()) {
-            return known->second.isLink ? root + NativePackPath(known->second.target)
-                                        : std::move(texFile.path);
+            if (!known->second.isLink) {
+                return std::move(texFile.path);
+            }
+            FollowedLink(texFile.path);
+            return root + NativePackPath(known->second.target);
         }
     }
     COpened<CReadFile> opened = OpenTexFile(texFile);
@@ -256,6 +259,9 @@ std::string CMappingFile::ResolveLink(CTexFile texFile, const std::string& root)
         }
     } else if (file->Seek(0)) {
         ReadImageFile(texFile.path, std::move(file));
+    }
+    if (read.isLink) {
+        FollowedLink(texFile.path);
     }
     std::string resolved =
         read.isLink ? root + NativePackPath(read.target) : std::move(texFile.path);

@@ -129,6 +129,8 @@ protected:
     // The default closes it.
     virtual void ReadImageFile(const std::string& /*path*/,
                                std::unique_ptr<CReadFile> /*file*/) const {}
+    // Told of each link file that ResolveLink follows, each time it does.
+    virtual void FollowedLink(const std::string& /*path*/) const {}
 
     // The rest of a mapping file at path (named in the error). Throws CInvalidMappingError.
     void ReadMapping(CLineReader& reader, const std::string& path);
