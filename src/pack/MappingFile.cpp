@@ -66,6 +66,15 @@ bool MayLend(std::string_view name, Iterator entry, std::size_t count, std::size
     return false;
 }
 
+// The folder entry to open a listed file by: name, relative to the folder it is opened in.
+CFolderEntry ListedEntry(const CListedFile& listed, std::string_view name) {
+    CFolderEntry entry;
+    entry.name = name;
+    entry.isDirectory = listed.isDirectory;
+    entry.isSpecial = listed.isSpecial;
+    return entry;
+}
+
 }  // namespace
 
 CMappingFile::CMappingFile() = default;
@@ -89,7 +98,7 @@ void CMappingFile::ReadFolder(const std::string& folder) {
 void CMappingFile::IndexPageFolders() {
     std::vector<std::pair<std::string_view, std::size_t>> names;
     names.reserve(m_rootListing->size() + m_folders.size());
-    for (const CFolderEntry& entry : *m_rootListing) {
+    for (const CListedFile& entry : *m_rootListing) {
         names.emplace_back(entry.name, 0);
     }
     for (const auto& mapped : m_folders) {
@@ -101,7 +110,7 @@ void CMappingFile::IndexPageFolders() {
 }
 
 void CMappingFile::ReadFiles(const std::string& folder) {
-    for (const CFolderEntry& entry : *m_rootListing) {
+    for (const CListedFile& entry : *m_rootListing) {
         if (entry.isDirectory || entry.isSpecial) {
             continue;
         }
@@ -215,16 +224,15 @@ void CMappingFile::IndexEquivEntries() {
 
 COpened<CReadFile> CMappingFile::OpenTexFile(const CTexFile& texFile) const {
     if (CFolder* folder = texFile.folder ? texFile.folder->Get() : nullptr) {
-        return folder->OpenRead(*texFile.entry);
+        return folder->OpenRead(ListedEntry(*texFile.entry, texFile.entry->name));
     }
     if (texFile.entry && m_openFolder && texFile.path.size() > m_folderPrefix.size() &&
         StartsWith(texFile.path, m_folderPrefix)) {
         // The path below the pack folder, opened in it: no look-up of the pack folder's own
         // path. A folder opens a name relative to itself (openat, or the joined path), so a
         // name with separators reaches the file as the listing of its own folder found it.
-        CFolderEntry below = *texFile.entry;
-        below.name.assign(texFile.path, m_folderPrefix.size(), std::string::npos);
-        return m_openFolder->OpenRead(below);
+        return m_openFolder->OpenRead(ListedEntry(
+            *texFile.entry, std::string_view(texFile.path).substr(m_folderPrefix.size())));
     }
     return GetFileSystem().OpenRead(texFile.path);
 }
@@ -313,7 +321,7 @@ bool CMappingFile::IsPageFolderMissing(std::string_view key) const {
     return !m_pageFolders.Contains(key);
 }
 
-const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
+const std::vector<CListedFile>& CMappingFile::ListFolderCached(
     const std::string& folder, std::unique_ptr<CFolder>* open) const {
     auto cached = m_listings.find(folder);
     if (cached != m_listings.end()) {
@@ -326,11 +334,16 @@ const std::vector<CFolderEntry>& CMappingFile::ListFolderCached(
     } else if (open) {
         *open = std::move(opened.file);
     }
-    return m_listings.emplace(folder, std::move(entries)).first->second;
+    std::vector<CListedFile> listed(entries.size());
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        listed[i] = {m_listedNames.Add(entries[i].name), entries[i].isDirectory,
+                     entries[i].isSpecial};
+    }
+    return m_listings.emplace(folder, std::move(listed)).first->second;
 }
 
-const CFolderEntry* CMappingFile::FindMemberFile(std::string_view member, std::string& path,
-                                                 std::string& root, std::string& folder) const {
+const CListedFile* CMappingFile::FindMemberFile(std::string_view member, std::string& path,
+                                                std::string& root, std::string& folder) const {
     const CEntryName split = SplitName(member);
     const std::string_view page = split.page;
     const std::string_view rect = split.rect;
@@ -343,12 +356,12 @@ const CFolderEntry* CMappingFile::FindMemberFile(std::string_view member, std::s
         root.assign(m_folder).push_back(kPathSeparator);
         folder.assign(root).append(page);
     }
-    const std::vector<CFolderEntry>& entries = ListFolderCached(folder);
+    const std::vector<CListedFile>& entries = ListFolderCached(folder);
     // Sorted: the bare name comes first, then the names that extend it, those with a character
     // below "." before those with "." (the first of which is wanted).
     auto it = std::lower_bound(
         entries.begin(), entries.end(), rect,
-        [](const CFolderEntry& entry, std::string_view name) { return entry.name < name; });
+        [](const CListedFile& entry, std::string_view name) { return entry.name < name; });
     if (it == entries.end() || it->name != rect) {
         while (it != entries.end() && StartsWith(it->name, rect) && it->name.size() > rect.size() &&
                it->name[rect.size()] < '.') {
@@ -385,7 +398,7 @@ const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) cons
         if (lenders->first.found && member == lenders->first.member) {
             continue;
         }
-        const CFolderEntry* file = FindMemberFile(member, path, root, folder);
+        const CListedFile* file = FindMemberFile(member, path, root, folder);
         if (!file) {
             continue;
         }
@@ -403,7 +416,7 @@ const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) cons
 
 std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const {
     std::vector<CTexEntry> result;
-    static const std::vector<CFolderEntry> kNoEntries;
+    static const std::vector<CListedFile> kNoEntries;
     const bool missing = IsPageFolderMissing(key);
     std::string root;
     std::string folder;
@@ -411,7 +424,7 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
         GetPagePaths(key, root, folder);
     }
     std::unique_ptr<CFolder> open;
-    const std::vector<CFolderEntry>& entries =
+    const std::vector<CListedFile>& entries =
         missing ? kNoEntries : ListFolderCached(folder, &open);
     // Only entries whose page part is the key: a key with a backslash is no entry's page part.
     auto borrowed = m_equivEntries.end();
@@ -425,7 +438,7 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
     result.reserve(entries.size() + borrowedCount);
 
     CPageFolder pageFolder(folder, std::move(open));
-    for (const CFolderEntry& entry : entries) {
+    for (const CListedFile& entry : entries) {
         CBox box;
         if (!entry.isSpecial && ParseBoxName(entry.name, box)) {
             const bool mayLend = MayLend(entry.name, borrowed, borrowedCount, key.size());
@@ -460,7 +473,7 @@ std::vector<std::string> CMappingFile::GetPageKeys() const {
     // the page parts of the equivalence entries, which usually come sorted, those of one page
     // together (a hand-edited file need not: they are sorted here, cheaply when they are).
     std::vector<std::string_view> folders;
-    for (const CFolderEntry& entry : ListFolderCached(m_folder)) {
+    for (const CListedFile& entry : ListFolderCached(m_folder)) {
         if (entry.isDirectory && IsPageKey(entry.name)) {
             folders.push_back(entry.name);
         }

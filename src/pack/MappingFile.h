@@ -47,18 +47,26 @@ private:
     bool m_tried;
 };
 
+// A file of a folder as the model keeps its listing: the name a view into the model's own store
+// of names, so that a pack of many files costs few blocks to hold and to free.
+struct CListedFile {
+    std::string_view name;
+    bool isDirectory = false;
+    bool isSpecial = false;  // a device, FIFO or socket: never opened
+};
+
 // A texture file as the model meets it: its path and, when the model listed its folder, that
 // folder's listing of the file and, while the folder is worked through, the folder itself. A
 // file that an equivalence group may lend is read once, for its page and its group alike.
 struct CTexFile {
     CTexFile(std::string filePath) : path(std::move(filePath)) {}  // NOLINT: a path is a file
-    CTexFile(std::string filePath, CPageFolder* pageFolder, const CFolderEntry& listed,
+    CTexFile(std::string filePath, CPageFolder* pageFolder, const CListedFile& listed,
              bool lendable)
         : path(std::move(filePath)), folder(pageFolder), entry(&listed), mayLend(lendable) {}
 
     std::string path;
     CPageFolder* folder = nullptr;
-    const CFolderEntry* entry = nullptr;
+    const CListedFile* entry = nullptr;
     bool mayLend = false;
 };
 
@@ -171,7 +179,7 @@ private:
     // The listing of folder, made at its first use. When it is made now and open is given, the
     // folder stays open in *open for reading its files. Throws CUnreadablePackError for a folder
     // that exists but cannot be listed.
-    const std::vector<CFolderEntry>& ListFolderCached(
+    const std::vector<CListedFile>& ListFolderCached(
         const std::string& folder, std::unique_ptr<CFolder>* open = nullptr) const;
     const CGroupLenders& GetGroupLenders(int group) const;
     // True when the page has no mapping entry and the pack folder's listing lacks its folder.
@@ -179,8 +187,8 @@ private:
     // The listing of the first name in the member's page folder that is its rectangle text,
     // alone or followed by "." and anything, and its path; null when there is none.
     // folder: room for the member's page folder.
-    const CFolderEntry* FindMemberFile(std::string_view member, std::string& path,
-                                       std::string& root, std::string& folder) const;
+    const CListedFile* FindMemberFile(std::string_view member, std::string& path, std::string& root,
+                                      std::string& folder) const;
     // Opens a texture file: through its page folder when that is worked through, else through
     // the pack folder when it lies below it and was listed, else by its path.
     COpened<CReadFile> OpenTexFile(const CTexFile& texFile) const;
@@ -204,20 +212,21 @@ private:
     mutable std::vector<std::unique_ptr<CGroupLenders>> m_lenders;
     // The listing of m_folder once read, and the names a page folder may have: those of that
     // listing and the keys of mapping entries.
-    const std::vector<CFolderEntry>* m_rootListing = nullptr;
+    const std::vector<CListedFile>* m_rootListing = nullptr;
     CTextIndex m_pageFolders;
     CTextIndex m_mappedPages;  // the keys of mapping entries
     // Page part of equivalence entries -> the range of m_equivEntries whose names begin with
     // it and a backslash (all such names sort together), in m_pageRanges.
     CTextIndex m_equivPages;
     std::vector<std::pair<std::size_t, std::size_t>> m_pageRanges;
-    mutable std::unordered_map<std::string, std::vector<CFolderEntry>> m_listings;
+    mutable std::unordered_map<std::string, std::vector<CListedFile>> m_listings;
+    mutable CTextStore m_listedNames;  // the names of every listing
     // The pack folder, held open for the files below it that are read outside their page, and
     // the text its paths begin with.
     std::unique_ptr<CFolder> m_openFolder;
     std::string m_folderPrefix;
     // The files a group may lend, once read, by their listing.
-    mutable std::unordered_map<const CFolderEntry*, CLinkRead> m_linkReads;
+    mutable std::unordered_map<const CListedFile*, CLinkRead> m_linkReads;
 };
 
 class CMappingFileCheck : public CMappingFile {

@@ -5,7 +5,7 @@
 
 namespace ostrake {
 
-std::string JoinPath(const std::string& folder, const std::string& name) {
+std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string path;
     path.reserve(folder.size() + 1 + name.size());
     path += folder;

@@ -12,7 +12,7 @@ namespace ostrake {
 constexpr char kPathSeparator = '/';
 
 // folder + separator + name, with no test of whether folder already ends in a separator.
-std::string JoinPath(const std::string& folder, const std::string& name);
+std::string JoinPath(std::string_view folder, std::string_view name);
 
 // The folder part of path ("." when it has none) and the name after its last separator.
 void SplitPath(const std::string& path, std::string& folder, std::string& name);

@@ -85,7 +85,7 @@ void CTextIndex::Assign(const std::vector<std::pair<std::string_view, std::size_
     while (size < 2 * texts.size()) {
         size *= 2;
     }
-    m_slots.assign(size, {std::string_view(), kNone});
+    m_slots.assign(size, CSlot());
     m_mask = size - 1;
     m_empty = kNone;
     for (const auto& [text, number] : texts) {
@@ -93,12 +93,14 @@ void CTextIndex::Assign(const std::vector<std::pair<std::string_view, std::size_
             m_empty = m_empty == kNone ? number : m_empty;
             continue;
         }
-        std::size_t at = Hash(text) & m_mask;
-        while (!m_slots[at].first.empty() && m_slots[at].first != text) {
+        const std::size_t hash = Hash(text);
+        std::size_t at = hash & m_mask;
+        while (!m_slots[at].text.empty() &&
+               (m_slots[at].hash != hash || m_slots[at].text != text)) {
             at = (at + 1) & m_mask;
         }
-        if (m_slots[at].first.empty()) {
-            m_slots[at] = {text, number};
+        if (m_slots[at].text.empty()) {
+            m_slots[at] = {text, number, hash};
         }
     }
 }
@@ -110,9 +112,10 @@ std::size_t CTextIndex::Find(std::string_view text) const {
     if (m_slots.empty()) {
         return kNone;
     }
-    for (std::size_t at = Hash(text) & m_mask; !m_slots[at].first.empty(); at = (at + 1) & m_mask) {
-        if (m_slots[at].first == text) {
-            return m_slots[at].second;
+    const std::size_t hash = Hash(text);
+    for (std::size_t at = hash & m_mask; !m_slots[at].text.empty(); at = (at + 1) & m_mask) {
+        if (m_slots[at].hash == hash && m_slots[at].text == text) {
+            return m_slots[at].number;
         }
     }
     return kNone;

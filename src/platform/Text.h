@@ -43,8 +43,15 @@ public:
 
 private:
     static std::size_t Hash(std::string_view text);
+    // A text, its number and its hash, which spares a look-up that misses reading the texts
+    // it passes (each a load from elsewhere in memory).
+    struct CSlot {
+        std::string_view text;
+        std::size_t number = kNone;
+        std::size_t hash = 0;
+    };
     // Empty views are free slots; the empty text has a number of its own.
-    std::vector<std::pair<std::string_view, std::size_t>> m_slots;
+    std::vector<CSlot> m_slots;
     std::size_t m_mask = 0;
     std::size_t m_empty = kNone;
 };
