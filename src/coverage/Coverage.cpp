@@ -553,9 +553,7 @@ OperationStatus CheckImages(const std::map<std::string, std::vector<CImageUse>>&
 
 // Gives every used rectangle that a faulty file supplies (an unreadable image, one of a wrong
 // size, a link to nothing) that file's first fault.
-void MarkFaultyRects(CCoverageResult& result,
-                     const std::vector<std::vector<CTexEntry>>& pageEntries,
-                     const std::map<std::string, std::string>& links) {
+void MarkFaultyRects(CCoverageResult& result, const std::map<std::string, std::string>& links) {
     std::map<std::string, std::string> faults;  // image path as found -> its fault
     for (const CCoverageProblem& problem : result.problems) {
         std::string path = problem.file;
@@ -576,11 +574,11 @@ void MarkFaultyRects(CCoverageResult& result,
     if (faults.empty()) {
         return;
     }
-    for (std::size_t p = 0; p < result.pages.size(); ++p) {
-        for (CUsedRect& rect : result.pages[p].rects) {
-            for (const CTexEntry& entry : pageEntries[p]) {
-                const auto fault = faults.find(entry.path);
-                if (fault != faults.end() && rect.box.Overlaps(entry.box)) {
+    for (CCoveragePage& page : result.pages) {
+        for (CUsedRect& rect : page.rects) {
+            for (const CPackRect& packRect : page.supplied) {
+                const auto fault = faults.find(packRect.path);
+                if (fault != faults.end() && rect.box.Overlaps(packRect.box)) {
                     rect.problem = fault->second;
                     break;
                 }
@@ -596,7 +594,6 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
                              CCoveragePageSink* sink, CUserInteraction& ui,
                              CCoverageResult& result) {
     CCoverageMapping mapping(earlier.Textures());
-    std::vector<std::vector<CTexEntry>> pageEntries;  // of each page of result.pages
     // image path -> every rectangle it supplies on a used page
     std::map<std::string, std::vector<CImageUse>> imageUses;
     try {
@@ -617,9 +614,11 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
             page.pixels = std::move(use.pixels);
             page.palette = use.palette;
             page.levels = std::move(use.levels);
+            page.rects.reserve(use.rects.size());
             for (const CBox& box : use.rects) {
                 page.rects.push_back({box, CoverageStatus::Missing, 0, ""});
             }
+            use.rects.clear();  // the page's own list holds them now
             const std::vector<CTexEntry> entries = mapping.FindTextures(key);
             RatePage(page, entries, result.problems);
             for (const CTexEntry& entry : entries) {
@@ -629,7 +628,6 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
             }
             AddCounts(page.counts, result.total);
             result.pages.push_back(std::move(page));
-            pageEntries.push_back(entries);
         }
         ui.ReportProgress("Looking up pages", uses.size(), uses.size());
     } catch (const CInvalidMappingError& error) {
@@ -658,7 +656,7 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
         return images;
     }
     std::sort(result.problems.begin(), result.problems.end());
-    MarkFaultyRects(result, pageEntries, mapping.Links());
+    MarkFaultyRects(result, mapping.Links());
     result.links = mapping.Links();
 
     for (const CLevelUse& use : levelUses) {
