@@ -265,7 +265,10 @@ std::string UnlikeList(const CCoverageResult& result, const std::string& filesFo
            rows + "</tbody>\n</table>\n";
 }
 
-std::string HtmlText(const CCoverageResult& result, const std::string& filesFolderName) {
+// Writes the HTML report to file, a block at a time: the whole text of a large report would be
+// held beside everything else. False when any of it could not be written.
+bool WriteHtml(CReplacementFile& file, const CCoverageResult& result,
+               const std::string& filesFolderName) {
     const std::string title = "Coverage of " + result.packFolder;
     std::string html =
         "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
@@ -333,8 +336,16 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
         "Unlike: the pack's image looks unlike what it replaces. "
         "Hover a rectangle of a picture for its entry name.</p>\n";
 
+    bool written = true;
+    const auto put = [&file, &html, &written](std::size_t atLeast) {
+        if (html.size() >= atLeast) {
+            written = file.Write(html) && written;
+            html.clear();
+        }
+    };
     html += "<h2>Pages</h2>\n";
     for (const CCoveragePage& page : result.pages) {
+        put(64 * 1024);
         const std::string id = "page-" + page.key;
         html += "<div class=\"page\" id=\"" + id + "\">\n<h3>" + page.key + "</h3>\n<p>Used by " +
                 Escape(JoinNames(page.levels)) + ": " + CountsText(page.counts) + "</p>\n";
@@ -376,7 +387,8 @@ std::string HtmlText(const CCoverageResult& result, const std::string& filesFold
     html += information.empty() ? "<p>Every pack rectangle of these pages is used.</p>\n"
                                 : head + information + "</tbody>\n</table>\n";
     html += "</body>\n</html>\n";
-    return html;
+    put(0);
+    return written;
 }
 
 // The path without the extension of its file name (a leading "." starts no extension).
@@ -665,7 +677,7 @@ std::string CCoverageReportWriter::Finish(const CCoverageResult& result) {
         return WriteFailure(m_outputs.text, m_text->Commit());
     }
     if (m_html) {
-        if (!m_html->Write(HtmlText(result, FileName(m_outputs.pictures)))) {
+        if (!WriteHtml(*m_html, result, FileName(m_outputs.pictures))) {
             return WriteFailure(m_outputs.html, m_html->Commit());
         }
         if (const CFileResult committed = m_html->Commit(); !committed) {
