@@ -4,6 +4,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <new>
 
@@ -129,20 +130,26 @@ bool EncodePng(png_structp png, png_infop info, std::int32_t width, std::int32_t
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  colours != nullptr ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    // The fastest deflate. Of its matches, a texture page at its own size holds few (it is
+    // noisy), and looking for them is most of a report's time: runs of one byte only. An
+    // enlarged page repeats its rows, which only matches a row back take.
+    png_set_compression_level(png, 1);
     if (colours != nullptr) {
         png_set_PLTE(png, info, colours, 256);
         // Filters seldom pay on palette indices and cost a trial of each per row.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+        const bool enlarged =
+            height > 1 && std::equal(rows[0], rows[0] + width, static_cast<png_bytep>(rows[1]));
+        if (!enlarged) {
+            png_set_compression_strategy(png, Z_RLE);
+        }
     } else {
         // One filter for every row: on photographic and enlarged pictures Paeth compresses about
-        // as well as trying all five per row, in a third of the time.
+        // as well as trying all five per row, in a third of the time; a repeated row becomes
+        // zeros, which runs take.
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_PAETH);
+        png_set_compression_strategy(png, Z_RLE);
     }
-    // The fastest deflate, and of its matches only runs of one byte: texture pages are noisy,
-    // so longer matches are rare and looking for them is most of a report's time. On a real
-    // level's pages the files come out about a tenth larger than at level 1.
-    png_set_compression_level(png, 1);
-    png_set_compression_strategy(png, Z_RLE);
     png_set_rows(png, info, rows);
     png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
     return true;
