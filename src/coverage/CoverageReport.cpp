@@ -404,6 +404,17 @@ std::string WriteFailure(const std::string& path, const CFileResult& failure) {
     return "Could not write file for output: " + path + ": " + failure.reason;
 }
 
+// Writes one picture of the report with write(path), unless path is a symbolic link. "" or the
+// failure to show.
+template <class Write>
+std::string WritePicture(const std::string& path, Write&& write) {
+    if (GetFileSystem().IsLink(path)) {
+        return "Output file is a symbolic link: " + path;
+    }
+    const CFileResult written = write(path);
+    return written ? "" : WriteFailure(path, written);
+}
+
 // The image of an unlike pack rectangle reduced to the rectangle's size; one that can no longer
 // be read gives a grey picture.
 CFileResult WriteUnlikePicture(const CPackRect& packRect, const CPixels* image,
@@ -634,42 +645,27 @@ std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
     if (m_outputs.html.empty()) {
         return "";
     }
-    CFileSystem& fileSystem = GetFileSystem();
-    const std::string picture = JoinPath(m_outputs.pictures, PictureName(page));
-    if (fileSystem.IsLink(picture)) {
-        return "Output file is a symbolic link: " + picture;
-    }
-    if (const CFileResult written = WritePngIndexed(
-            picture, CCoveragePage::kSize, CCoveragePage::kSize, page.palette, page.pixels);
-        !written) {
-        return WriteFailure(picture, written);
-    }
-    if (HasPackPicture(page)) {
+    std::string failure = WritePicture(
+        JoinPath(m_outputs.pictures, PictureName(page)), [&page](const std::string& to) {
+            return WritePngIndexed(to, CCoveragePage::kSize, CCoveragePage::kSize, page.palette,
+                                   page.pixels);
+        });
+    if (failure.empty() && HasPackPicture(page)) {
         ComposePreview(page, imageOf, m_picture);
-        const std::string packPicture = JoinPath(m_outputs.pictures, PackPictureName(page));
-        if (fileSystem.IsLink(packPicture)) {
-            return "Output file is a symbolic link: " + packPicture;
-        }
-        if (const CFileResult written =
-                WritePngRgb(packPicture, m_picture.size, m_picture.size, m_picture.rgb);
-            !written) {
-            return WriteFailure(packPicture, written);
+        failure = WritePicture(
+            JoinPath(m_outputs.pictures, PackPictureName(page)), [this](const std::string& to) {
+                return WritePngRgb(to, m_picture.size, m_picture.size, m_picture.rgb);
+            });
+    }
+    for (std::size_t i = 0; failure.empty() && i < page.supplied.size(); ++i) {
+        if (page.supplied[i].unlike) {
+            failure = WritePicture(JoinPath(m_outputs.pictures, UnlikePictureName(m_unlike++)),
+                                   [&](const std::string& to) {
+                                       return WriteUnlikePicture(page.supplied[i], imageOf(i), to);
+                                   });
         }
     }
-    for (std::size_t i = 0; i < page.supplied.size(); ++i) {
-        if (!page.supplied[i].unlike) {
-            continue;
-        }
-        const std::string small = JoinPath(m_outputs.pictures, UnlikePictureName(m_unlike++));
-        if (fileSystem.IsLink(small)) {
-            return "Output file is a symbolic link: " + small;
-        }
-        if (const CFileResult written = WriteUnlikePicture(page.supplied[i], imageOf(i), small);
-            !written) {
-            return WriteFailure(small, written);
-        }
-    }
-    return "";
+    return failure;
 }
 
 std::string CCoverageReportWriter::Finish(const CCoverageResult& result) {

@@ -20,8 +20,7 @@ namespace {
 // of the pack) the full path as opened, which is the only text that names the file without
 // ambiguity. Either on one line.
 void AppendPackRelativePath(std::string& line, const std::string& path, const std::string& prefix) {
-    const auto separators = [](char a, char b) { return a == kPathSeparator && b == a; };
-    if (std::adjacent_find(path.begin(), path.end(), separators) != path.end()) {
+    if (HasSeparatorRun(path)) {
         std::string whole = CollapseSeparators(path);
         CutPathBelow(whole, prefix);
         AppendOneLine(line, whole);

@@ -25,10 +25,24 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
     name = path.substr(separator + 1);
 }
 
+namespace {
+
+// The first of two separators in a row, or end.
+std::string_view::const_iterator FindSeparatorRun(std::string_view path) {
+    return std::adjacent_find(path.begin(), path.end(),
+                              [](char a, char b) { return a == kPathSeparator && b == a; });
+}
+
+}  // namespace
+
+bool HasSeparatorRun(std::string_view path) {
+    return FindSeparatorRun(path) != path.end();
+}
+
 std::string CollapseSeparators(const std::string& path) {
-    const char doubled[] = {kPathSeparator, kPathSeparator, '\0'};
-    const std::size_t first = path.find(doubled);
-    if (first == std::string::npos) {
+    const std::string_view view(path);
+    const std::size_t first = static_cast<std::size_t>(FindSeparatorRun(view) - view.begin());
+    if (first == path.size()) {
         return path;
     }
     std::string collapsed(path, 0, first + 1);

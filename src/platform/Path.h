@@ -27,6 +27,8 @@ bool IsPathBelow(std::string_view path, std::string_view prefix);
 
 // path with every run of separators made one.
 std::string CollapseSeparators(const std::string& path);
+// True when path holds a run of separators, which CollapseSeparators would shorten.
+bool HasSeparatorRun(std::string_view path);
 
 // A path text as written in a pack file ("\\" separators) in native form.
 std::string NativePackPath(const std::string& packPath);
