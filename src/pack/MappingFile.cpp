@@ -97,16 +97,15 @@ void CMappingFile::ReadFolder(const std::string& folder) {
 
 void CMappingFile::IndexPageFolders() {
     std::vector<std::pair<std::string_view, std::size_t>> names;
-    names.reserve(m_rootListing->size() + m_folders.size());
-    for (const CListedFile& entry : *m_rootListing) {
-        names.emplace_back(entry.name, 0);
-    }
+    names.reserve(m_folders.size() + m_rootListing->size());
     for (const auto& mapped : m_folders) {
-        names.emplace_back(mapped.first, 0);
+        names.emplace_back(mapped.first, kMappedPage + names.size());
     }
-    m_pageFolders.Assign(names);
-    names.erase(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(m_rootListing->size()));
-    m_mappedPages.Assign(names);
+    for (std::size_t i = 0; i < m_rootListing->size(); ++i) {
+        names.emplace_back((*m_rootListing)[i].name, i);
+    }
+    m_pageFolders.Assign(names);  // a mapping entry holds over a folder of its name
+    m_rootFolderListings.assign(m_rootListing->size(), nullptr);
 }
 
 void CMappingFile::ReadFiles(const std::string& folder) {
@@ -192,8 +191,12 @@ void CMappingFile::ReadEquivGroups(CLineReader& reader) {
 }
 
 void CMappingFile::IndexEquivEntries() {
-    std::stable_sort(m_equivEntries.begin(), m_equivEntries.end(),
-                     [](const CEquivEntry& a, const CEquivEntry& b) { return a.name < b.name; });
+    // Readings of one name in read order, which is their groups' order.
+    std::sort(m_equivEntries.begin(), m_equivEntries.end(),
+              [](const CEquivEntry& a, const CEquivEntry& b) {
+                  const int order = a.name.compare(b.name);
+                  return order != 0 ? order < 0 : a.group < b.group;
+              });
     // Of the readings of one name, the last (a later group) holds.
     std::size_t kept = 0;
     for (std::size_t i = 0; i < m_equivEntries.size(); ++i) {
@@ -313,12 +316,27 @@ std::string CMappingFile::GetPageFolder(const Md5Digest& digest) const {
     return folder;
 }
 
-bool CMappingFile::IsPageFolderMissing(std::string_view key) const {
-    if (!m_rootListing || key.empty() || key == "." || key == ".." ||
-        key.find(kPathSeparator) != std::string_view::npos) {
-        return false;
+const std::vector<CListedFile>* CMappingFile::ListPageFolder(std::string_view key,
+                                                             std::string& root, std::string& folder,
+                                                             std::unique_ptr<CFolder>* open) const {
+    if (m_rootListing && !key.empty() && key != "." && key != ".." &&
+        key.find(kPathSeparator) == std::string_view::npos) {
+        const std::size_t number = m_pageFolders.Find(key);
+        if (number == CTextIndex::kNone) {
+            return nullptr;
+        }
+        if (number < m_rootFolderListings.size()) {
+            root.assign(m_folderPrefix);
+            folder.assign(m_folderPrefix).append(key);
+            const std::vector<CListedFile>*& listing = m_rootFolderListings[number];
+            if (!listing) {
+                listing = &ListFolderCached(folder, open);
+            }
+            return listing;
+        }
     }
-    return !m_pageFolders.Contains(key);
+    GetPagePaths(std::string(key), root, folder);
+    return &ListFolderCached(folder, open);
 }
 
 const std::vector<CListedFile>& CMappingFile::ListFolderCached(
@@ -327,9 +345,10 @@ const std::vector<CListedFile>& CMappingFile::ListFolderCached(
     if (cached != m_listings.end()) {
         return cached->second;
     }
-    std::vector<CFolderEntry> entries;
+    std::vector<CFolderEntry>& entries = m_listed;
     COpened<CFolder> opened = GetFileSystem().OpenFolder(folder, &entries);
     if (!opened) {
+        entries.clear();
         ThrowIfUnreadable(folder, opened.result);  // a missing folder lists as empty
     } else if (open) {
         *open = std::move(opened.file);
@@ -345,18 +364,15 @@ const std::vector<CListedFile>& CMappingFile::ListFolderCached(
 const CListedFile* CMappingFile::FindMemberFile(std::string_view member, std::string& path,
                                                 std::string& root, std::string& folder) const {
     const CEntryName split = SplitName(member);
-    const std::string_view page = split.page;
     const std::string_view rect = split.rect;
-    if (page.empty() || IsPageFolderMissing(page)) {
+    if (split.page.empty()) {
         return nullptr;  // names no page, so no folder to look in
     }
-    if (m_mappedPages.Contains(page)) {
-        GetPagePaths(std::string(page), root, folder);
-    } else {
-        root.assign(m_folder).push_back(kPathSeparator);
-        folder.assign(root).append(page);
+    const std::vector<CListedFile>* listing = ListPageFolder(split.page, root, folder, nullptr);
+    if (!listing) {
+        return nullptr;
     }
-    const std::vector<CListedFile>& entries = ListFolderCached(folder);
+    const std::vector<CListedFile>& entries = *listing;
     // Sorted: the bare name comes first, then the names that extend it, those with a character
     // below "." before those with "." (the first of which is wanted).
     auto it = std::lower_bound(
@@ -384,10 +400,11 @@ const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) cons
     if (index >= m_lenders.size()) {
         m_lenders.resize(m_groupStart.size());
     }
-    if (m_lenders[index]) {
-        return *m_lenders[index];
+    CGroupLenders* lenders = &m_lenders[index];
+    if (lenders->looked) {
+        return *lenders;
     }
-    auto lenders = std::make_unique<CGroupLenders>();
+    lenders->looked = true;
     const std::size_t end =
         index + 1 < m_groupStart.size() ? m_groupStart[index + 1] : m_members.size();
     std::string path;  // kept from member to member, and their room with them
@@ -405,27 +422,22 @@ const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) cons
         CLender& lender = lenders->first.found ? lenders->second : lenders->first;
         lender.found = true;
         lender.member = member;
-        lender.path = ResolveLink(CTexFile(path, nullptr, *file, true), root);
+        lender.path = m_lenderPaths.Add(ResolveLink(CTexFile(path, nullptr, *file, true), root));
         if (&lender == &lenders->second) {
             break;
         }
     }
-    m_lenders[index] = std::move(lenders);
-    return *m_lenders[index];
+    return *lenders;
 }
 
 std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const {
     std::vector<CTexEntry> result;
     static const std::vector<CListedFile> kNoEntries;
-    const bool missing = IsPageFolderMissing(key);
     std::string root;
     std::string folder;
-    if (!missing) {
-        GetPagePaths(key, root, folder);
-    }
     std::unique_ptr<CFolder> open;
-    const std::vector<CListedFile>& entries =
-        missing ? kNoEntries : ListFolderCached(folder, &open);
+    const std::vector<CListedFile>* listing = ListPageFolder(key, root, folder, &open);
+    const std::vector<CListedFile>& entries = listing ? *listing : kNoEntries;
     // Only entries whose page part is the key: a key with a backslash is no entry's page part.
     auto borrowed = m_equivEntries.end();
     std::size_t borrowedCount = 0;
@@ -458,7 +470,7 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
                                     ? lenders.first
                                     : lenders.second;
         if (lender.found) {
-            result.push_back({box, lender.path});
+            result.push_back({box, std::string(lender.path)});
         }
     }
     return result;

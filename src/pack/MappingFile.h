@@ -167,11 +167,12 @@ private:
     struct CLender {
         bool found = false;
         std::string_view member;  // in m_equivTexts
-        std::string path;         // after ResolveLink with the member's root
+        std::string_view path;    // after ResolveLink with the member's root, in m_lenderPaths
     };
     // The first lender of a group, and the first one with another entry name (the one that
     // serves when the borrowing entry is the first lender itself).
     struct CGroupLenders {
+        bool looked = false;
         CLender first;
         CLender second;
     };
@@ -182,8 +183,12 @@ private:
     const std::vector<CListedFile>& ListFolderCached(
         const std::string& folder, std::unique_ptr<CFolder>* open = nullptr) const;
     const CGroupLenders& GetGroupLenders(int group) const;
-    // True when the page has no mapping entry and the pack folder's listing lacks its folder.
-    bool IsPageFolderMissing(std::string_view key) const;
+    // The listing of a page's folder, made at its first use as ListFolderCached's, with the
+    // page's root and folder; null, and the paths left as they were, when the page has no
+    // mapping entry and the pack folder's listing lacks its folder.
+    const std::vector<CListedFile>* ListPageFolder(std::string_view key, std::string& root,
+                                                   std::string& folder,
+                                                   std::unique_ptr<CFolder>* open) const;
     // The listing of the first name in the member's page folder that is its rectangle text,
     // alone or followed by "." and anything, and its path; null when there is none.
     // folder: room for the member's page folder.
@@ -208,19 +213,25 @@ private:
     // group's start (or the end).
     std::vector<std::string_view> m_members;
     std::vector<std::size_t> m_groupStart;
-    // Group number to its lenders, once looked for.
-    mutable std::vector<std::unique_ptr<CGroupLenders>> m_lenders;
-    // The listing of m_folder once read, and the names a page folder may have: those of that
-    // listing and the keys of mapping entries.
+    // Group number to its lenders, once looked for, and their paths.
+    mutable std::vector<CGroupLenders> m_lenders;
+    mutable CTextStore m_lenderPaths;
+    // The listing of m_folder once read, and the names a page folder may have: the keys of
+    // mapping entries, numbered from kMappedPage, and the names of that listing, numbered by
+    // their place in it.
     const std::vector<CListedFile>* m_rootListing = nullptr;
+    static constexpr std::size_t kMappedPage = static_cast<std::size_t>(1) << 62;
     CTextIndex m_pageFolders;
-    CTextIndex m_mappedPages;  // the keys of mapping entries
+    // By place in m_rootListing, the listing of that folder once made (in m_listings): a page
+    // folder found again costs no look-up of its path.
+    mutable std::vector<const std::vector<CListedFile>*> m_rootFolderListings;
     // Page part of equivalence entries -> the range of m_equivEntries whose names begin with
     // it and a backslash (all such names sort together), in m_pageRanges.
     CTextIndex m_equivPages;
     std::vector<std::pair<std::size_t, std::size_t>> m_pageRanges;
     mutable std::unordered_map<std::string, std::vector<CListedFile>> m_listings;
-    mutable CTextStore m_listedNames;  // the names of every listing
+    mutable CTextStore m_listedNames;            // the names of every listing
+    mutable std::vector<CFolderEntry> m_listed;  // room for a listing as the system gives it
     // The pack folder, held open for the files below it that are read outside their page, and
     // the text its paths begin with.
     std::unique_ptr<CFolder> m_openFolder;

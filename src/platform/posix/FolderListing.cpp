@@ -58,7 +58,9 @@ CFileResult FolderOpenFailure(int error) {
 // look the folder up once more. A link, or an entry of a type the file system does not record,
 // is looked at through the folder.
 CFileResult ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
-    entries.clear();
+    // The entries already there are written over: a caller that lists folder after folder into
+    // one vector reuses the room of their names.
+    std::size_t used = 0;
     alignas(8) char records[32 * 1024];
     while (true) {
         const ssize_t got = getdents64(folder, records, sizeof records);
@@ -76,7 +78,9 @@ CFileResult ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
             std::memcpy(&length, records + offset + offsetof(dirent64, d_reclen), sizeof length);
             offset += length;
         }
-        entries.reserve(entries.size() + count);
+        if (entries.size() < used + count) {
+            entries.reserve(used + count);
+        }
         for (std::size_t offset = 0; offset < static_cast<std::size_t>(got);) {
             const char* record = records + offset;
             unsigned short length = 0;
@@ -94,14 +98,17 @@ CFileResult ListOpenFolder(int folder, std::vector<CFolderEntry>& entries) {
                        : S_ISREG(info.st_mode)              ? DT_REG
                                                             : DT_FIFO;
             }
-            CFolderEntry entry;
-            entry.name = name;
+            if (used == entries.size()) {
+                entries.emplace_back();
+            }
+            CFolderEntry& entry = entries[used++];
+            entry.name.assign(name);
             entry.isDirectory = type == DT_DIR;
             entry.isSpecial =
                 type == DT_FIFO || type == DT_CHR || type == DT_BLK || type == DT_SOCK;
-            entries.push_back(std::move(entry));
         }
     }
+    entries.resize(used);
     std::sort(entries.begin(), entries.end(),
               [](const CFolderEntry& a, const CFolderEntry& b) { return a.name < b.name; });
     return {};
