@@ -361,6 +361,9 @@ CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPix
             packColours[i] = packColour & 0xFFFFFF;
         }
     }
+    if (ownColours == packColours) {
+        return likeness;  // the same pixels: alike in every figure, without the windows' sums
+    }
     const CWindowMeans means =
         CompareWindows(own, pack, ownColours, packColours, width, height, true);
     // An image enlarged with a smoothing filter comes back softened: it is as like the page as

@@ -85,6 +85,45 @@ TEST(PngWriterTest, ColourPictureReadsBackTheSameWithOrWithoutAPalette) {
     }
 }
 
+TEST(PngWriterTest, NoiseIsWrittenAtItsOwnSizeAndAPageOfRunsSmaller) {
+    // A page of noise cannot be shrunk, so it must not grow beyond its bytes and the file's few
+    // chunks; one of runs must still be deflated.
+    static const struct {
+        const char* name;
+        bool noise;
+        std::size_t largest;  // bytes the file may take
+    } cases[] = {
+        {"noise", true, 256 * 256 + 256 + 2048},
+        {"runs of eight", false, 256 * 256 / 4},
+    };
+    CTempDir dir;
+    std::array<std::uint32_t, 256> palette{};
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        palette[i] = static_cast<std::uint32_t>(i) * 0x010101U;
+    }
+    for (const auto& c : cases) {
+        std::vector<std::uint8_t> indices(256 * 256);
+        std::uint32_t state = 12345;
+        for (std::size_t i = 0; i < indices.size(); ++i) {
+            if (c.noise || i % 8 == 0) {
+                state = state * 1664525U + 1013904223U;
+            }
+            indices[i] = static_cast<std::uint8_t>(state >> 24);
+        }
+        ASSERT_TRUE(WritePngIndexed(dir / "p.png", 256, 256, palette, indices)) << c.name;
+        EXPECT_LE(ReadBytes(dir / "p.png").size(), c.largest) << c.name;
+        const std::unique_ptr<CImage> image = ReadImage(dir / "p.png");
+        ASSERT_NE(image, nullptr) << c.name;
+        for (std::int32_t y = 0; y < 256; ++y) {
+            for (std::int32_t x = 0; x < 256; ++x) {
+                ASSERT_EQ(image->GetPixel(x, 255 - y) & 0xFFFFFFU,
+                          palette[indices[static_cast<std::size_t>(y * 256 + x)]])
+                    << c.name << " at " << x << "," << y;
+            }
+        }
+    }
+}
+
 TEST(PngWriterTest, PixelsThatDoNotMatchTheSizeLeaveAnEarlierFileAlone) {
     CTempDir dir;
     WriteBytes(dir / "p.png", "earlier");

@@ -5,7 +5,10 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <csetjmp>
+#include <cstdint>
 #include <new>
 
 #include "platform/FileSystem.h"
@@ -118,6 +121,31 @@ void OnPngWrite(png_structp png, png_bytep data, png_size_t length) {
 
 void OnPngFlush(png_structp /*png*/) {}
 
+// True when rows of indices look like noise that deflate cannot shrink by more than about one
+// per cent: nearly eight bits of information a byte by their counts, and almost no byte that
+// repeats the one before it (which runs would take). Deflating such a picture costs far more
+// than writing it as it is.
+bool LooksIncompressible(png_bytepp rows, std::int32_t width, std::int32_t height) {
+    std::array<std::uint32_t, 256> counts{};
+    std::uint64_t repeats = 0;
+    for (std::int32_t y = 0; y < height; ++y) {
+        const png_bytep row = rows[y];
+        ++counts[row[0]];
+        for (std::int32_t x = 1; x < width; ++x) {
+            ++counts[row[x]];
+            repeats += row[x] == row[x - 1] ? 1 : 0;
+        }
+    }
+    const double total = static_cast<double>(width) * height;
+    double bits = 0;
+    for (const std::uint32_t count : counts) {
+        if (count != 0) {
+            bits -= count * std::log2(count / total);
+        }
+    }
+    return bits >= 7.9 * total && static_cast<double>(repeats) < 0.01 * total;
+}
+
 // Encodes the rows into bytes. A libpng error longjmps back here, so nothing in this function
 // may own a resource.
 // colours null: rows of red, green, blue samples; else rows of indices into the 256 colours.
@@ -140,7 +168,9 @@ bool EncodePng(png_structp png, png_infop info, std::int32_t width, std::int32_t
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         const bool enlarged =
             height > 1 && std::equal(rows[0], rows[0] + width, static_cast<png_bytep>(rows[1]));
-        if (!enlarged) {
+        if (LooksIncompressible(rows, width, height)) {
+            png_set_compression_level(png, 0);
+        } else if (!enlarged) {
             png_set_compression_strategy(png, Z_RLE);
         }
     } else {
