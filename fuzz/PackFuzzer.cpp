@@ -1,7 +1,9 @@
 // Fuzz target: the texture pack model. The input is split at kPartSeparator into a mapping
 // file, an equivalence file and a link file, which are put into a pack folder that also holds
-// a few page folders; then ReadFolder, GetPageKeys and FindTextures for every key, once with
-// CMappingFile (links followed) and once with CMappingFileCheck (links reported as themselves).
+// a few page folders; then ReadFolder, GetPages and FindTextures for every page (as given and by
+// its key), once with CMappingFile (links followed) and once with CMappingFileCheck (links reported
+// as themselves).
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -21,14 +23,22 @@ void LookUpEveryPage(CMappingFile& mapping, bool linksAreFiles) {
         // The operations end here with the error's text; the lookups below must still be safe
         // on what was read before it.
     }
-    const std::vector<std::string> keys = mapping.GetPageKeys();
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        Check(i == 0 || keys[i - 1] < keys[i], "page keys ascend without duplicates");
-        for (const CTexEntry& entry : mapping.FindTextures(keys[i])) {
+    const std::vector<CPackPage> pages = mapping.GetPages();
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        Check(i == 0 || pages[i - 1].key < pages[i].key, "page keys ascend without duplicates");
+        const std::vector<CTexEntry> entries = mapping.FindTextures(pages[i]);
+        for (const CTexEntry& entry : entries) {
             // Without links followed, every path is a file the lookup found.
             Check(!linksAreFiles || GetFileSystem().OpenRead(entry.path),
                   "a found texture file exists");
         }
+        const std::vector<CTexEntry> byKey = mapping.FindTextures(pages[i].key);
+        Check(byKey.size() == entries.size() &&
+                  std::equal(byKey.begin(), byKey.end(), entries.begin(),
+                             [](const CTexEntry& a, const CTexEntry& b) {
+                                 return a.box == b.box && a.path == b.path;
+                             }),
+              "a page as given finds what its key finds");
     }
 }
 

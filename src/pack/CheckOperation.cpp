@@ -26,19 +26,19 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
     log.Write(OneLine("Repeat analysis for " + texturesFolder) + "\n");
 
     std::size_t repeats = 0;
-    std::vector<std::string> keys;
+    std::vector<CPackPage> pages;
     std::vector<std::size_t> order;
     try {
         mapping.ReadFolder(texturesFolder);
-        keys = mapping.GetPageKeys();
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            ui.ReportProgress("Checking", i, keys.size());
+        pages = mapping.GetPages();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            ui.ReportProgress("Checking", i, pages.size());
             if (ui.IsCancelled()) {
                 return log.Cancel();
             }
             // By rectangle, each rectangle's files in the order found (their numbers sorted,
             // which moves less than the entries).
-            const std::vector<CTexEntry> entries = mapping.FindTextures(keys[i]);
+            const std::vector<CTexEntry> entries = mapping.FindTextures(pages[i]);
             order.resize(entries.size());
             std::iota(order.begin(), order.end(), std::size_t{0});
             std::stable_sort(order.begin(), order.end(), [&entries](std::size_t a, std::size_t b) {
@@ -57,7 +57,7 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
                     continue;
                 }
                 ++repeats;
-                std::string text = "\n" + keys[i] + "\\" + box.Text() + "\n";
+                std::string text = "\n" + pages[i].key + "\\" + box.Text() + "\n";
                 for (std::size_t e = first; e < end; ++e) {
                     text += OneLine("    -> " + entries[order[e]].path) + "\n";
                 }
@@ -81,7 +81,7 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
                                            : CountText(repeats, "rectangle is", "rectangles are") +
                                                  " supplied more than once";
     return log.Finish("Log file written: " + found + "; " +
-                      CountText(keys.size(), "page", "pages") + " checked, log in " + log.Path());
+                      CountText(pages.size(), "page", "pages") + " checked, log in " + log.Path());
 }
 
 }  // namespace ostrake

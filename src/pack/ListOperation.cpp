@@ -45,10 +45,10 @@ private:
 // True when the lines of the pages, each page's sorted, follow each other in the order of the
 // keys, which are sorted: a line is its key followed by "(", so this holds unless a key is
 // another followed by "(" or a character below it.
-bool PagesInLineOrder(const std::vector<std::string>& keys) {
-    for (std::size_t i = 1; i < keys.size(); ++i) {
-        const std::string& before = keys[i - 1];
-        const std::string& key = keys[i];
+bool PagesInLineOrder(const std::vector<CPackPage>& pages) {
+    for (std::size_t i = 1; i < pages.size(); ++i) {
+        const std::string& before = pages[i - 1].key;
+        const std::string& key = pages[i].key;
         if (key.size() > before.size() && StartsWith(key, before) &&
             static_cast<unsigned char>(key[before.size()]) <= static_cast<unsigned char>('(')) {
             return false;
@@ -106,22 +106,23 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
     std::vector<std::string> lines;
     std::vector<std::string> pageLines;
     const std::string packPrefix = CollapseSeparators(texturesFolder + kPathSeparator);
-    std::vector<std::string> keys;
+    std::vector<CPackPage> pages;
     try {
         mapping.ReadFolder(texturesFolder);
-        keys = mapping.GetPageKeys();
-        const bool byPage = PagesInLineOrder(keys);
-        for (std::size_t i = 0; i < keys.size(); ++i) {
-            ui.ReportProgress("Listing", i, keys.size());
+        pages = mapping.GetPages();
+        const bool byPage = PagesInLineOrder(pages);
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            ui.ReportProgress("Listing", i, pages.size());
+            const std::string& key = pages[i].key;
             if (ui.IsCancelled()) {
                 return log.Cancel();
             }
             pageLines.clear();
-            for (const CTexEntry& entry : mapping.FindTextures(keys[i])) {
+            for (const CTexEntry& entry : mapping.FindTextures(pages[i])) {
                 log.NotePackFile(entry.path);
                 std::string line;
-                line.reserve(keys[i].size() + entry.path.size() + 32);
-                line += keys[i];
+                line.reserve(key.size() + entry.path.size() + 32);
+                line += key;
                 entry.box.AppendText(line);
                 line += " \"";
                 AppendPackRelativePath(line, entry.path, packPrefix);
@@ -154,7 +155,7 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
     out.Flush();
     log.Write("\nEnd\n");
     return log.Finish("List file written: " + CountText(out.Count(), "texture", "textures") +
-                      " of " + CountText(keys.size(), "page", "pages") + " in " + log.Path());
+                      " of " + CountText(pages.size(), "page", "pages") + " in " + log.Path());
 }
 
 }  // namespace ostrake

@@ -316,24 +316,37 @@ std::string CMappingFile::GetPageFolder(const Md5Digest& digest) const {
     return folder;
 }
 
+bool CMappingFile::IsListedName(std::string_view key) const {
+    return m_rootListing && !key.empty() && key != "." && key != ".." &&
+           key.find(kPathSeparator) == std::string_view::npos;
+}
+
+CPackPage CMappingFile::LocatePage(std::string_view key) const {
+    CPackPage page;
+    page.key = key;
+    page.folder = IsListedName(key) ? PageFolderNumber(m_pageFolders.Find(key)) : kPagePaths;
+    // Only entries whose page part is the key: a key with a backslash is no entry's page part.
+    page.borrowed = !key.empty() && key.find('\\') == std::string_view::npos
+                        ? m_equivPages.Find(key)
+                        : CTextIndex::kNone;
+    return page;
+}
+
 const std::vector<CListedFile>* CMappingFile::ListPageFolder(std::string_view key,
-                                                             std::string& root, std::string& folder,
+                                                             std::size_t number, std::string& root,
+                                                             std::string& folder,
                                                              std::unique_ptr<CFolder>* open) const {
-    if (m_rootListing && !key.empty() && key != "." && key != ".." &&
-        key.find(kPathSeparator) == std::string_view::npos) {
-        const std::size_t number = m_pageFolders.Find(key);
-        if (number == CTextIndex::kNone) {
-            return nullptr;
+    if (number == CTextIndex::kNone) {
+        return nullptr;
+    }
+    if (number < m_rootFolderListings.size()) {
+        root.assign(m_folderPrefix);
+        folder.assign(m_folderPrefix).append(key);
+        const std::vector<CListedFile>*& listing = m_rootFolderListings[number];
+        if (!listing) {
+            listing = &ListFolderCached(folder, open);
         }
-        if (number < m_rootFolderListings.size()) {
-            root.assign(m_folderPrefix);
-            folder.assign(m_folderPrefix).append(key);
-            const std::vector<CListedFile>*& listing = m_rootFolderListings[number];
-            if (!listing) {
-                listing = &ListFolderCached(folder, open);
-            }
-            return listing;
-        }
+        return listing;
     }
     GetPagePaths(std::string(key), root, folder);
     return &ListFolderCached(folder, open);
@@ -368,7 +381,10 @@ const CListedFile* CMappingFile::FindMemberFile(std::string_view member, std::st
     if (split.page.empty()) {
         return nullptr;  // names no page, so no folder to look in
     }
-    const std::vector<CListedFile>* listing = ListPageFolder(split.page, root, folder, nullptr);
+    const std::vector<CListedFile>* listing = ListPageFolder(
+        split.page,
+        IsListedName(split.page) ? PageFolderNumber(m_pageFolders.Find(split.page)) : kPagePaths,
+        root, folder, nullptr);
     if (!listing) {
         return nullptr;
     }
@@ -431,19 +447,22 @@ const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) cons
 }
 
 std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const {
+    return FindTextures(LocatePage(key));
+}
+
+std::vector<CTexEntry> CMappingFile::FindTextures(const CPackPage& page) const {
+    const std::string& key = page.key;
     std::vector<CTexEntry> result;
     static const std::vector<CListedFile> kNoEntries;
     std::string root;
     std::string folder;
     std::unique_ptr<CFolder> open;
-    const std::vector<CListedFile>* listing = ListPageFolder(key, root, folder, &open);
+    const std::vector<CListedFile>* listing = ListPageFolder(key, page.folder, root, folder, &open);
     const std::vector<CListedFile>& entries = listing ? *listing : kNoEntries;
-    // Only entries whose page part is the key: a key with a backslash is no entry's page part.
     auto borrowed = m_equivEntries.end();
     std::size_t borrowedCount = 0;
-    const std::size_t range =
-        key.find('\\') == std::string::npos ? m_equivPages.Find(key) : CTextIndex::kNone;
-    if (!key.empty() && range != CTextIndex::kNone) {
+    const std::size_t range = page.borrowed;
+    if (range != CTextIndex::kNone) {
         borrowed = m_equivEntries.begin() + static_cast<std::ptrdiff_t>(m_pageRanges[range].first);
         borrowedCount = m_pageRanges[range].second - m_pageRanges[range].first;
     }
@@ -481,13 +500,27 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const Md5Digest& digest) const
 }
 
 std::vector<std::string> CMappingFile::GetPageKeys() const {
+    std::vector<std::string> keys;
+    for (CPackPage& page : GetPages()) {
+        keys.push_back(std::move(page.key));
+    }
+    return keys;
+}
+
+std::vector<CPackPage> CMappingFile::GetPages() const {
     // Three sorted runs merged: the key folders (the listing is sorted), the mapping keys, and
     // the page parts of the equivalence entries, which usually come sorted, those of one page
-    // together (a hand-edited file need not: they are sorted here, cheaply when they are).
-    std::vector<std::string_view> folders;
-    for (const CListedFile& entry : ListFolderCached(m_folder)) {
-        if (entry.isDirectory && IsPageKey(entry.name)) {
-            folders.push_back(entry.name);
+    // together (a hand-edited file need not: they are sorted here, cheaply when they are). Each
+    // run carries what it knows of its pages.
+    struct CFound {
+        std::string_view key;
+        std::size_t number;  // a folder's place in the listing, or a page's range of entries
+    };
+    std::vector<CFound> folders;
+    const std::vector<CListedFile>& listing = ListFolderCached(m_folder);
+    for (std::size_t i = 0; i < listing.size(); ++i) {
+        if (listing[i].isDirectory && IsPageKey(listing[i].name)) {
+            folders.push_back({listing[i].name, i});
         }
     }
     std::vector<std::string_view> mapped;
@@ -495,39 +528,81 @@ std::vector<std::string> CMappingFile::GetPageKeys() const {
         mapped.push_back(entry.first);
     }
     std::sort(mapped.begin(), mapped.end());
-    std::vector<std::string_view> pages;
-    for (const CEquivEntry& entry : m_equivEntries) {
-        const std::string_view page = SplitName(entry.name).page;
-        if (!page.empty() && (pages.empty() || page != pages.back())) {
-            pages.push_back(page);
+    std::vector<CFound> pages;
+    std::size_t range = 0;
+    for (std::size_t e = 0; e < m_equivEntries.size(); ++e) {
+        const std::string_view page = SplitName(m_equivEntries[e].name).page;
+        if (page.empty()) {
+            continue;
+        }
+        while (range < m_pageRanges.size() && m_pageRanges[range].second <= e) {
+            ++range;
+        }
+        const std::size_t number = range < m_pageRanges.size() && m_pageRanges[range].first <= e
+                                       ? range
+                                       : CTextIndex::kNone;
+        if (pages.empty() || page != pages.back().key) {
+            pages.push_back({page, number});
+        } else if (number != CTextIndex::kNone) {
+            pages.back().number = number;
         }
     }
-    if (!std::is_sorted(pages.begin(), pages.end())) {
-        std::sort(pages.begin(), pages.end());
-        pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
-    }
-    std::vector<std::string_view> merged;
-    merged.reserve(folders.size() + mapped.size());
-    std::merge(folders.begin(), folders.end(), mapped.begin(), mapped.end(),
-               std::back_inserter(merged));
-    std::vector<std::string> keys;
-    keys.reserve(merged.size() + pages.size());
-    const auto add = [&keys](std::string_view key) {
-        if (keys.empty() || keys.back() != key) {
-            keys.emplace_back(key);
-        }
+    const auto byKeyThenRange = [](const CFound& a, const CFound& b) {
+        return a.key != b.key ? a.key < b.key : a.number < b.number;
     };
+    if (!std::is_sorted(pages.begin(), pages.end(), byKeyThenRange)) {
+        std::sort(pages.begin(), pages.end(), byKeyThenRange);
+        // Of one page's readings the first holds: its range, where it has one.
+        pages.erase(std::unique(pages.begin(), pages.end(),
+                                [](const CFound& a, const CFound& b) { return a.key == b.key; }),
+                    pages.end());
+    }
+
+    std::vector<CPackPage> result;
+    result.reserve(folders.size() + mapped.size() + pages.size());
+    auto folder = folders.begin();
+    auto mapping = mapped.begin();
     auto page = pages.begin();
-    for (const std::string_view key : merged) {
-        for (; page != pages.end() && *page < key; ++page) {
-            add(*page);
+    while (folder != folders.end() || mapping != mapped.end() || page != pages.end()) {
+        std::string_view key;
+        bool first = true;
+        const auto least = [&key, &first](std::string_view candidate) {
+            if (first || candidate < key) {
+                key = candidate;
+                first = false;
+            }
+        };
+        if (folder != folders.end()) {
+            least(folder->key);
         }
-        add(key);
+        if (mapping != mapped.end()) {
+            least(*mapping);
+        }
+        if (page != pages.end()) {
+            least(page->key);
+        }
+        std::size_t found = kPagePaths;  // a mapping entry's page
+        CPackPage packPage;
+        packPage.key = key;
+        packPage.borrowed = CTextIndex::kNone;
+        if (mapping != mapped.end() && *mapping == key) {
+            ++mapping;
+        } else if (folder != folders.end() && folder->key == key) {
+            found = folder->number;
+        } else {
+            found = IsListedName(key) ? m_pageFolders.Find(key) : kPagePaths;
+        }
+        if (folder != folders.end() && folder->key == key) {
+            ++folder;
+        }
+        if (page != pages.end() && page->key == key) {
+            packPage.borrowed = page->number;
+            ++page;
+        }
+        packPage.folder = IsListedName(key) ? PageFolderNumber(found) : kPagePaths;
+        result.push_back(std::move(packPage));
     }
-    for (; page != pages.end(); ++page) {
-        add(*page);
-    }
-    return keys;
+    return result;
 }
 
 }  // namespace ostrake

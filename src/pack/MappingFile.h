@@ -70,6 +70,14 @@ struct CTexFile {
     bool mayLend = false;
 };
 
+// A page the pack knows, as GetPages gives it: its key and where the model found its folder and
+// the entries it borrows by, so that FindTextures need not search for them again.
+struct CPackPage {
+    std::string key;
+    std::size_t folder = 0;    // the model's number for its folder (CMappingFile only)
+    std::size_t borrowed = 0;  // the model's number for its equivalence entries
+};
+
 // A mapping file whose "ROOT:" or "BASE:" value is empty. The text names the file, e.g.
 // "Invalid mapping file <path>: empty ROOT: value"; operations show it and end.
 class CInvalidMappingError : public std::invalid_argument {
@@ -125,11 +133,15 @@ public:
     // exists but cannot be read.
     std::vector<CTexEntry> FindTextures(const std::string& key) const;
     std::vector<CTexEntry> FindTextures(const Md5Digest& digest) const;
+    // The same for a page that GetPages gave.
+    std::vector<CTexEntry> FindTextures(const CPackPage& page) const;
 
     // Every page the pack knows, ascending, without duplicates: upper-case key folders,
     // mapping keys and the non-empty page parts of equivalence entries. Throws
     // CUnreadablePackError as ReadFolder does.
     std::vector<std::string> GetPageKeys() const;
+    // The same pages, each with where the model found it.
+    std::vector<CPackPage> GetPages() const;
 
 protected:
     // Given each texture file that is no link, open at its start, when the model has read it
@@ -183,11 +195,23 @@ private:
     const std::vector<CListedFile>& ListFolderCached(
         const std::string& folder, std::unique_ptr<CFolder>* open = nullptr) const;
     const CGroupLenders& GetGroupLenders(int group) const;
+    // Where the page of key is, as CPackPage says it.
+    CPackPage LocatePage(std::string_view key) const;
+    // True when the pack folder's listing tells whether key has a folder there: the listing
+    // was read and key is a plain name.
+    bool IsListedName(std::string_view key) const;
+    // A page's folder number from m_pageFolders' number for its key: the key's place in the pack
+    // folder's listing, kPagePaths when its paths must be worked out (a mapping entry names
+    // it), kNone when its folder is missing.
+    std::size_t PageFolderNumber(std::size_t found) const {
+        return found == CTextIndex::kNone || found < m_rootFolderListings.size() ? found
+                                                                                 : kPagePaths;
+    }
     // The listing of a page's folder, made at its first use as ListFolderCached's, with the
     // page's root and folder; null, and the paths left as they were, when the page has no
-    // mapping entry and the pack folder's listing lacks its folder.
-    const std::vector<CListedFile>* ListPageFolder(std::string_view key, std::string& root,
-                                                   std::string& folder,
+    // mapping entry and the pack folder's listing lacks its folder. number: PageFolderNumber's.
+    const std::vector<CListedFile>* ListPageFolder(std::string_view key, std::size_t number,
+                                                   std::string& root, std::string& folder,
                                                    std::unique_ptr<CFolder>* open) const;
     // The listing of the first name in the member's page folder that is its rectangle text,
     // alone or followed by "." and anything, and its path; null when there is none.
@@ -221,6 +245,7 @@ private:
     // their place in it.
     const std::vector<CListedFile>* m_rootListing = nullptr;
     static constexpr std::size_t kMappedPage = static_cast<std::size_t>(1) << 62;
+    static constexpr std::size_t kPagePaths = kMappedPage - 1;
     CTextIndex m_pageFolders;
     // By place in m_rootListing, the listing of that folder once made (in m_listings): a page
     // folder found again costs no look-up of its path.

@@ -515,6 +515,38 @@ TEST(MappingFileTest, PageKeysComeFromKeyFoldersMappingsAndEquivalencePages) {
     }
 }
 
+TEST(MappingFileTest, PagesAsGivenFindWhatTheirKeysFind) {
+    // Pages known several ways at once: a mapping entry over a key folder of the same name, a
+    // folder that is no key folder but an entry's page, a page named bare and with rectangles,
+    // page parts out of their entries' order.
+    test::CTempDir dir;
+    CPackBuilder pack(dir.Path());
+    pack.AddFile(kA + "/(0--8)(0--8).bmp");
+    pack.AddFile(kB + "/(0--8)(0--8).bmp");
+    pack.AddFile("elsewhere/(8--16)(0--8).bmp");
+    pack.AddMapping("map.txt", {"ROOT: elsewhere\\", kB + " .", "zz x"});
+    pack.AddFile("low/(0--8)(0--8).bmp");
+    pack.AddFile("p-2/(0--8)(0--8).bmp");
+    pack.AddEquiv("equiv.txt", {{Entry(kA, "(0--8)(0--8)"), Entry("low", "(0--8)(0--8)"), "abc",
+                                 Entry("abc", "(0--8)(0--8)"), Entry("abcd", "(0--8)(0--8)")},
+                                {Entry("p", "(0--8)(0--8)"), Entry("p-2", "(0--8)(0--8)"),
+                                 Entry(kC, "(8--16)(0--8)"), Entry(kB, "(8--16)(0--8)")}});
+    CMappingFile byPage;
+    byPage.ReadFolder(pack.Path());
+    CMappingFile byKey;
+    byKey.ReadFolder(pack.Path());
+    const std::vector<CPackPage> pages = byPage.GetPages();
+    ASSERT_EQ(pages.size(), byKey.GetPageKeys().size());
+    std::size_t found = 0;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        EXPECT_EQ(pages[i].key, byKey.GetPageKeys()[i]);
+        const std::vector<std::string> entries = Describe(byPage.FindTextures(pages[i]));
+        EXPECT_EQ(entries, Describe(byKey.FindTextures(pages[i].key))) << pages[i].key;
+        found += entries.size();
+    }
+    EXPECT_GE(found, 8u);
+}
+
 // Counts the listings of every folder, passing all calls on to the real file system.
 class CCountingFileSystem : public test::CForwardingFileSystem {
 public:
