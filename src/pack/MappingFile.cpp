@@ -528,19 +528,23 @@ std::vector<CPackPage> CMappingFile::GetPages() const {
         mapped.push_back(entry.first);
     }
     std::sort(mapped.begin(), mapped.end());
+    // A range of entries is one page; an entry outside the ranges has no backslash and is a
+    // page of its own name.
     std::vector<CFound> pages;
     std::size_t range = 0;
-    for (std::size_t e = 0; e < m_equivEntries.size(); ++e) {
-        const std::string_view page = SplitName(m_equivEntries[e].name).page;
+    for (std::size_t e = 0; e < m_equivEntries.size();) {
+        std::string_view page = m_equivEntries[e].name;
+        std::size_t number = CTextIndex::kNone;
+        if (range < m_pageRanges.size() && m_pageRanges[range].first == e) {
+            page = SplitName(page).page;
+            number = range;
+            e = m_pageRanges[range++].second;
+        } else {
+            ++e;
+        }
         if (page.empty()) {
             continue;
         }
-        while (range < m_pageRanges.size() && m_pageRanges[range].second <= e) {
-            ++range;
-        }
-        const std::size_t number = range < m_pageRanges.size() && m_pageRanges[range].first <= e
-                                       ? range
-                                       : CTextIndex::kNone;
         if (pages.empty() || page != pages.back().key) {
             pages.push_back({page, number});
         } else if (number != CTextIndex::kNone) {
