@@ -27,6 +27,7 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
 
     std::size_t repeats = 0;
     std::vector<CPackPage> pages;
+    std::vector<CTexEntry> entries;
     std::vector<std::size_t> order;
     try {
         mapping.ReadFolder(texturesFolder);
@@ -38,7 +39,7 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
             }
             // By rectangle, each rectangle's files in the order found (their numbers sorted,
             // which moves less than the entries).
-            const std::vector<CTexEntry> entries = mapping.FindTextures(pages[i]);
+            mapping.FindTextures(pages[i], entries);
             order.resize(entries.size());
             std::iota(order.begin(), order.end(), std::size_t{0});
             std::stable_sort(order.begin(), order.end(), [&entries](std::size_t a, std::size_t b) {

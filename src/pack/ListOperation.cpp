@@ -107,6 +107,7 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
     std::vector<std::string> pageLines;
     const std::string packPrefix = CollapseSeparators(texturesFolder + kPathSeparator);
     std::vector<CPackPage> pages;
+    std::vector<CTexEntry> entries;
     try {
         mapping.ReadFolder(texturesFolder);
         pages = mapping.GetPages();
@@ -118,7 +119,8 @@ OperationStatus RunList(const std::string& texturesFolder, CUserInteraction& ui)
                 return log.Cancel();
             }
             pageLines.clear();
-            for (const CTexEntry& entry : mapping.FindTextures(pages[i])) {
+            mapping.FindTextures(pages[i], entries);
+            for (const CTexEntry& entry : entries) {
                 log.NotePackFile(entry.path);
                 std::string line;
                 line.reserve(key.size() + entry.path.size() + 32);

@@ -451,8 +451,21 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const std::string& key) const 
 }
 
 std::vector<CTexEntry> CMappingFile::FindTextures(const CPackPage& page) const {
-    const std::string& key = page.key;
     std::vector<CTexEntry> result;
+    FindTextures(page, result);
+    return result;
+}
+
+void CMappingFile::FindTextures(const CPackPage& page, std::vector<CTexEntry>& result) const {
+    // The entries already in result are written over, their paths' room used again.
+    std::size_t count = 0;
+    const auto next = [&result, &count]() -> CTexEntry& {
+        if (count == result.size()) {
+            result.emplace_back();
+        }
+        return result[count++];
+    };
+    const std::string& key = page.key;
     static const std::vector<CListedFile> kNoEntries;
     std::string root;
     std::string folder;
@@ -473,9 +486,11 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const CPackPage& page) const {
         CBox box;
         if (!entry.isSpecial && ParseBoxName(entry.name, box)) {
             const bool mayLend = MayLend(entry.name, borrowed, borrowedCount, key.size());
-            result.push_back({box, ResolveLink(CTexFile(JoinPath(folder, entry.name), &pageFolder,
-                                                        entry, mayLend),
-                                               root)});
+            CTexEntry& found = next();
+            found.box = box;
+            found.path.assign(folder).append(1, kPathSeparator).append(entry.name);
+            found.path =
+                ResolveLink(CTexFile(std::move(found.path), &pageFolder, entry, mayLend), root);
         }
     }
 
@@ -489,10 +504,12 @@ std::vector<CTexEntry> CMappingFile::FindTextures(const CPackPage& page) const {
                                     ? lenders.first
                                     : lenders.second;
         if (lender.found) {
-            result.push_back({box, std::string(lender.path)});
+            CTexEntry& found = next();
+            found.box = box;
+            found.path.assign(lender.path);
         }
     }
-    return result;
+    result.resize(count);
 }
 
 std::vector<CTexEntry> CMappingFile::FindTextures(const Md5Digest& digest) const {

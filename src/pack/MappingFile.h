@@ -135,6 +135,8 @@ public:
     std::vector<CTexEntry> FindTextures(const Md5Digest& digest) const;
     // The same for a page that GetPages gave.
     std::vector<CTexEntry> FindTextures(const CPackPage& page) const;
+    // The same into result, whose entries serve again: a run of pages allocates little.
+    void FindTextures(const CPackPage& page, std::vector<CTexEntry>& result) const;
 
     // Every page the pack knows, ascending, without duplicates: upper-case key folders,
     // mapping keys and the non-empty page parts of equivalence entries. Throws
