@@ -1,7 +1,6 @@
 #include "box/Box.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -23,7 +22,8 @@ std::int32_t TruncateToInt(float value) {
 // 32-bit int is no number of a rectangle: false, as for no digits at all.
 bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value) {
     std::size_t i = pos;
-    while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) {
+    // White space as the C locale has it, whatever locale the program runs in.
+    while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
         ++i;
     }
     const bool negative = i < text.size() && text[i] == '-';
