@@ -210,9 +210,9 @@ void AddCounts(const CCoverageCounts& from, CCoverageCounts& to) {
 // and the pack rectangles no level uses.
 void RatePage(CCoveragePage& page, const std::vector<CTexEntry>& entries,
               std::vector<CCoverageProblem>& problems) {
-    std::map<CBox, std::vector<std::string>> paths;
+    std::map<CBox, std::vector<const std::string*>> paths;
     for (const CTexEntry& entry : entries) {
-        paths[entry.box].push_back(entry.path);
+        paths[entry.box].push_back(&entry.path);
     }
     std::vector<CBox> supplied;
     supplied.reserve(paths.size());
@@ -235,15 +235,15 @@ void RatePage(CCoveragePage& page, const std::vector<CTexEntry>& entries,
     const CBoxIndex usedIndex(used);
     for (const auto& [box, files] : paths) {
         if (files.size() > 1) {
-            for (const std::string& file : files) {
-                problems.push_back({ProblemKind::Repeat, file,
+            for (const std::string* file : files) {
+                problems.push_back({ProblemKind::Repeat, *file,
                                     page.EntryName(box) + " is supplied " +
                                         std::to_string(files.size()) + " times"});
             }
         }
         if (!usedIndex.AnyOverlaps(box)) {
-            for (const std::string& file : files) {
-                problems.push_back({ProblemKind::UnusedRectangle, file,
+            for (const std::string* file : files) {
+                problems.push_back({ProblemKind::UnusedRectangle, *file,
                                     page.EntryName(box) + " is used by none of the levels"});
             }
         }

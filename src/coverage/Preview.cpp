@@ -341,28 +341,30 @@ CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPix
     const int height = y1 - y0;
     // The colour of the index the game draws transparent, which the page shows in its place.
     const std::uint32_t transparent = page.palette[0] & 0xFFFFFF;
-    std::vector<double> own(static_cast<std::size_t>(width) * height);
-    std::vector<double> pack(own.size());
-    std::vector<std::uint32_t> ownColours(own.size());
-    std::vector<std::uint32_t> packColours(own.size());
+    const std::size_t count = static_cast<std::size_t>(width) * height;
+    std::vector<std::uint32_t> ownColours(count);
+    std::vector<std::uint32_t> packColours(count);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const std::uint8_t index =
                 page.pixels[static_cast<std::size_t>(y0 + y) * kPageSize + (x0 + x)];
-            const std::uint32_t ownColour = page.palette[index] & 0xFFFFFF;
             std::uint32_t packColour = reduced.At(x0 + x - box.m_x0, y0 + y - box.m_y0);
             if ((packColour >> 24) < 0x80) {
                 packColour = transparent;
             }
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
-            own[i] = Luma(ownColour);
-            pack[i] = Luma(packColour);
-            ownColours[i] = ownColour;
+            ownColours[i] = page.palette[index] & 0xFFFFFF;
             packColours[i] = packColour & 0xFFFFFF;
         }
     }
     if (ownColours == packColours) {
         return likeness;  // the same pixels: alike in every figure, without the windows' sums
+    }
+    std::vector<double> own(count);
+    std::vector<double> pack(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        own[i] = Luma(ownColours[i]);
+        pack[i] = Luma(packColours[i]);
     }
     const CWindowMeans means =
         CompareWindows(own, pack, ownColours, packColours, width, height, true);

@@ -126,19 +126,23 @@ void OnPngFlush(png_structp /*png*/) {}
 // repeats the one before it (which runs would take). Deflating such a picture costs far more
 // than writing it as it is.
 bool LooksIncompressible(png_bytepp rows, std::int32_t width, std::int32_t height) {
-    std::array<std::uint32_t, 256> counts{};
+    // Four tables of counts, a byte of every four each: increments of one table would wait on
+    // each other.
+    std::array<std::array<std::uint32_t, 256>, 4> counts{};
     std::uint64_t repeats = 0;
     for (std::int32_t y = 0; y < height; ++y) {
         const png_bytep row = rows[y];
-        ++counts[row[0]];
+        ++counts[0][row[0]];
         for (std::int32_t x = 1; x < width; ++x) {
-            ++counts[row[x]];
+            ++counts[static_cast<std::size_t>(x & 3)][row[x]];
             repeats += row[x] == row[x - 1] ? 1 : 0;
         }
     }
     const double total = static_cast<double>(width) * height;
     double bits = 0;
-    for (const std::uint32_t count : counts) {
+    for (std::size_t value = 0; value < 256; ++value) {
+        const std::uint32_t count =
+            counts[0][value] + counts[1][value] + counts[2][value] + counts[3][value];
         if (count != 0) {
             bits -= count * std::log2(count / total);
         }
