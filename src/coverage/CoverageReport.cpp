@@ -1,6 +1,7 @@
 #include "coverage/CoverageReport.h"
 
 #include <algorithm>
+#include <string_view>
 #include <utility>
 
 #include "coverage/Preview.h"
@@ -42,9 +43,8 @@ std::string JoinNames(const std::vector<std::string>& names) {
     return text;
 }
 
-std::string Escape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
+// Appends text to out with the characters HTML gives a meaning written as references.
+void AppendEscaped(std::string& out, std::string_view text) {
     for (const char c : text) {
         switch (c) {
             case '&':
@@ -66,6 +66,12 @@ std::string Escape(const std::string& text) {
                 out += c;
         }
     }
+}
+
+std::string Escape(const std::string& text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendEscaped(out, text);
     return out;
 }
 
@@ -193,33 +199,46 @@ std::string OutlinedPicture(const CCoveragePage& page, const std::string& source
     std::string html = "<div class=\"pic\"><img src=\"" + Escape(source) + "\" width=\"" +
                        std::to_string(size) + "\" height=\"" + std::to_string(size) + "\"" +
                        (smooth ? " class=\"smooth\"" : "") + " alt=\"" + Escape(alt) + "\"/>\n";
-    auto span = [&html](const CBox& box, const std::string& cls, const std::string& title) {
-        html += "<span class=\"r " + cls +
-                "\" style=\"left: " + std::to_string(box.m_x0 * kPictureScale) +
-                "px; top: " + std::to_string(box.m_y0 * kPictureScale) +
-                "px; width: " + std::to_string(box.Width() * kPictureScale) +
-                "px; height: " + std::to_string(box.Height() * kPictureScale) + "px\" title=\"" +
-                Escape(title) + "\"></span>\n";
+    // Appended piece by piece: a page has hundreds of rectangles.
+    std::string title;
+    auto span = [&html, &title](const CBox& box, std::string_view cls, std::string_view more) {
+        html += "<span class=\"r ";
+        html += cls;
+        html += more;
+        html += "\" style=\"left: ";
+        html += std::to_string(box.m_x0 * kPictureScale);
+        html += "px; top: ";
+        html += std::to_string(box.m_y0 * kPictureScale);
+        html += "px; width: ";
+        html += std::to_string(box.Width() * kPictureScale);
+        html += "px; height: ";
+        html += std::to_string(box.Height() * kPictureScale);
+        html += "px\" title=\"";
+        AppendEscaped(html, title);
+        html += "\"></span>\n";
     };
     for (const CoverageStatus status : kStatuses) {
         for (const CUsedRect& rect : page.rects) {
             if (rect.status == status) {
-                span(rect.box,
-                     std::string(CoverageStatusName(status)) +
-                         (rect.problem.empty() ? "" : " problem"),
-                     page.EntryName(rect.box) + " " + CoverageStatusName(status) +
-                         (rect.problem.empty() ? "" : "; " + rect.problem));
+                title.assign(page.key).append(1, '\\');
+                rect.box.AppendText(title);
+                title.append(1, ' ').append(CoverageStatusName(status));
+                if (!rect.problem.empty()) {
+                    title.append("; ").append(rect.problem);
+                }
+                span(rect.box, CoverageStatusName(status), rect.problem.empty() ? "" : " problem");
             }
         }
     }
     for (const CPackRect& packRect : page.supplied) {
         if (packRect.unlike) {
-            span(packRect.box, "unlike",
-                 page.EntryName(packRect.box) + " looks unlike what it replaces (likeness " +
-                     LikenessText(packRect.likeness) + "): " + packRect.path);
+            title = page.EntryName(packRect.box) + " looks unlike what it replaces (likeness " +
+                    LikenessText(packRect.likeness) + "): " + packRect.path;
+            span(packRect.box, "unlike", "");
         }
     }
-    return html + "</div>\n";
+    html += "</div>\n";
+    return html;
 }
 
 // The unlike images of every page: entry name, likeness, file, and the page's pixels beside the
