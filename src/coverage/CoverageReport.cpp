@@ -672,8 +672,12 @@ std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
     if (failure.empty() && HasPackPicture(page)) {
         ComposePreview(page, imageOf, m_picture);
         failure = WritePicture(
-            JoinPath(m_outputs.pictures, PackPictureName(page)), [this](const std::string& to) {
-                return WritePngRgb(to, m_picture.size, m_picture.size, m_picture.rgb);
+            JoinPath(m_outputs.pictures, PackPictureName(page)),
+            [this, &page](const std::string& to) {
+                return m_picture.ownPixels
+                           ? WritePngIndexed(to, CCoveragePage::kSize, CCoveragePage::kSize,
+                                             page.palette, page.pixels)
+                           : WritePngRgb(to, m_picture.size, m_picture.size, m_picture.rgb);
             });
     }
     for (std::size_t i = 0; failure.empty() && i < page.supplied.size(); ++i) {

@@ -446,6 +446,7 @@ void ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf,
         }
     }
 
+    bool changed = false;
     std::map<std::size_t, CPixels> scaled;
     for (const auto& [rect, i] : draws) {
         const CBox& packBox = page.supplied[i].box;
@@ -474,11 +475,13 @@ void ComposePreview(const CCoveragePage& page, const CPackImageSource& imageOf,
                 // A pixel the image leaves transparent shows what the game draws there: nothing
                 // of the image, so the page's own colour stands for it.
                 if ((argb >> 24) >= 0x80) {
+                    changed = changed || to[x] != (argb & 0xFFFFFF);
                     to[x] = argb & 0xFFFFFF;
                 }
             }
         }
     }
+    picture.ownPixels = f == 1 && !changed;
 }
 
 CPreviewPicture ComposePreview(const CCoveragePage& page) {

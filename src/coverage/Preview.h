@@ -59,6 +59,9 @@ struct CPreviewPicture {
     int factor = 1;
     int size = CCoveragePage::kSize;
     std::vector<std::uint32_t> rgb;
+    // No image changed a pixel: the picture is the page itself (factor 1) in its palette's
+    // colours.
+    bool ownPixels = false;
 };
 
 // The pixels of the image of page.supplied[i], or null when it cannot be read.

@@ -229,6 +229,40 @@ TEST(PreviewTest, ExactEnlargementsGiveThePageEnlarged) {
     }
 }
 
+TEST(PreviewTest, APackThatChangesNoPixelGivesThePageItself) {
+    static const struct {
+        const char* name;
+        std::function<CPixels(const CCoveragePage&)> image;
+        bool ownPixels;
+        std::size_t differing;  // pixels of the picture unlike the page's, enlarged as it is
+    } cases[] = {
+        {"the page's pixels at the rectangle's size",
+         [](const CCoveragePage& page) { return Crop(page, kStripes); }, true, 0},
+        {"one pixel another colour",
+         [](const CCoveragePage& page) {
+             CPixels image = Crop(page, kStripes);
+             image.argb[5] ^= 0x00FFFFFFU;
+             return image;
+         },
+         false, 1},
+        {"the page's pixels enlarged",
+         [](const CCoveragePage& page) { return Enlarge(Crop(page, kStripes), 2); }, false, 0},
+    };
+    CPreviewFixture f({kStripes});
+    for (const auto& c : cases) {
+        CPackBuilder pack(f.dir / c.name);
+        pack.AddFile(f.key + "/" + FileName(kStripes), Bmp(c.image(f.page)));
+        const CPreviewPicture picture = ComposePreview(f.Run(pack.Path()).pages.at(0));
+        EXPECT_EQ(picture.ownPixels, c.ownPixels) << c.name;
+        const CPixels whole = Enlarge(Crop(f.page, CBox(0, kPage, 0, kPage)), picture.factor);
+        std::size_t differing = 0;
+        for (std::size_t i = 0; i < picture.rgb.size(); ++i) {
+            differing += picture.rgb[i] != (whole.argb[i] & 0xFFFFFF) ? 1 : 0;
+        }
+        EXPECT_EQ(differing, c.differing) << c.name;
+    }
+}
+
 TEST(PreviewTest, ImagesThatDoNotLookLikeWhatTheyReplaceAreFlagged) {
     static const struct {
         const char* name;
