@@ -664,19 +664,20 @@ std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
     if (m_outputs.html.empty()) {
         return "";
     }
+    // The page's own picture serves again for the page with the pack when the pack's images
+    // leave every pixel as it is.
+    std::string pageBytes;
+    const CFileResult encoded = EncodePngIndexed(CCoveragePage::kSize, CCoveragePage::kSize,
+                                                 page.palette, page.pixels, pageBytes);
     std::string failure = WritePicture(
-        JoinPath(m_outputs.pictures, PictureName(page)), [&page](const std::string& to) {
-            return WritePngIndexed(to, CCoveragePage::kSize, CCoveragePage::kSize, page.palette,
-                                   page.pixels);
-        });
+        JoinPath(m_outputs.pictures, PictureName(page)),
+        [&](const std::string& to) { return encoded ? WritePngBytes(to, pageBytes) : encoded; });
     if (failure.empty() && HasPackPicture(page)) {
         ComposePreview(page, imageOf, m_picture);
         failure = WritePicture(
-            JoinPath(m_outputs.pictures, PackPictureName(page)),
-            [this, &page](const std::string& to) {
+            JoinPath(m_outputs.pictures, PackPictureName(page)), [&](const std::string& to) {
                 return m_picture.ownPixels
-                           ? WritePngIndexed(to, CCoveragePage::kSize, CCoveragePage::kSize,
-                                             page.palette, page.pixels)
+                           ? WritePngBytes(to, pageBytes)
                            : WritePngRgb(to, m_picture.size, m_picture.size, m_picture.rgb);
             });
     }

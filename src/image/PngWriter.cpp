@@ -44,18 +44,29 @@ CFileResult PutPicture(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-CFileResult WritePngIndexed(const std::string& path, std::int32_t width, std::int32_t height,
-                            const std::array<std::uint32_t, 256>& palette,
-                            const std::vector<std::uint8_t>& indices) {
+CFileResult EncodePngIndexed(std::int32_t width, std::int32_t height,
+                             const std::array<std::uint32_t, 256>& palette,
+                             const std::vector<std::uint8_t>& indices, std::string& bytes) {
     if (width <= 0 || height <= 0 ||
         indices.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         return {FileFailure::Other, "Picture size does not match its pixels"};
     }
-    std::string bytes;
     if (!EncodeIndexedPng(width, height, palette, indices, bytes)) {
         return {FileFailure::Other, "The PNG encoder failed"};
     }
+    return {};
+}
+
+CFileResult WritePngBytes(const std::string& path, const std::string& bytes) {
     return PutPicture(path, bytes);
+}
+
+CFileResult WritePngIndexed(const std::string& path, std::int32_t width, std::int32_t height,
+                            const std::array<std::uint32_t, 256>& palette,
+                            const std::vector<std::uint8_t>& indices) {
+    std::string bytes;
+    const CFileResult encoded = EncodePngIndexed(width, height, palette, indices, bytes);
+    return encoded ? PutPicture(path, bytes) : encoded;
 }
 
 namespace {

@@ -124,13 +124,14 @@ void OnPngFlush(png_structp /*png*/) {}
 // True when rows of indices look like noise that deflate cannot shrink by more than about one
 // per cent: nearly eight bits of information a byte by their counts, and almost no byte that
 // repeats the one before it (which runs would take). Deflating such a picture costs far more
-// than writing it as it is.
+// than writing it as it is. Every fourth row tells: a wrong guess costs only size.
 bool LooksIncompressible(png_bytepp rows, std::int32_t width, std::int32_t height) {
     // Four tables of counts, a byte of every four each: increments of one table would wait on
     // each other.
     std::array<std::array<std::uint32_t, 256>, 4> counts{};
     std::uint64_t repeats = 0;
-    for (std::int32_t y = 0; y < height; ++y) {
+    std::int32_t sampled = 0;
+    for (std::int32_t y = 0; y < height; y += 4, ++sampled) {
         const png_bytep row = rows[y];
         ++counts[0][row[0]];
         for (std::int32_t x = 1; x < width; ++x) {
@@ -138,7 +139,7 @@ bool LooksIncompressible(png_bytepp rows, std::int32_t width, std::int32_t heigh
             repeats += row[x] == row[x - 1] ? 1 : 0;
         }
     }
-    const double total = static_cast<double>(width) * height;
+    const double total = static_cast<double>(width) * sampled;
     double bits = 0;
     for (std::size_t value = 0; value < 256; ++value) {
         const std::uint32_t count =
