@@ -212,10 +212,11 @@ void CMappingFile::IndexEquivEntries() {
     m_pageRanges.clear();
     for (std::size_t i = 0; i < m_equivEntries.size(); ++i) {
         const std::string_view name = m_equivEntries[i].name;
-        if (name.find('\\') == std::string_view::npos) {
+        const std::size_t slash = name.find('\\');
+        if (slash == std::string_view::npos) {
             continue;
         }
-        const std::string_view page = SplitName(name).page;
+        const std::string_view page = name.substr(0, slash);  // as SplitName cuts it
         if (m_pageRanges.empty() || m_pageRanges.back().second != i || pages.back().first != page) {
             pages.emplace_back(page, m_pageRanges.size());
             m_pageRanges.emplace_back(i, i);
@@ -438,7 +439,8 @@ const CMappingFile::CGroupLenders& CMappingFile::GetGroupLenders(int group) cons
         CLender& lender = lenders->first.found ? lenders->second : lenders->first;
         lender.found = true;
         lender.member = member;
-        lender.path = m_lenderPaths.Add(ResolveLink(CTexFile(path, nullptr, *file, true), root));
+        path = ResolveLink(CTexFile(std::move(path), nullptr, *file, true), root);
+        lender.path = m_lenderPaths.Add(path);
         if (&lender == &lenders->second) {
             break;
         }
