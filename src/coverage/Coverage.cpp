@@ -371,7 +371,9 @@ void CompareImage(const CPixels& pixels, const std::vector<CImageUse>& uses,
             }
             atSize = &it->second;
         }
-        SetLikeness(page, packRect, MeasureLikeness(page, box, *atSize).Value(), problems);
+        const CLikeness likeness = MeasureLikeness(page, box, *atSize);
+        packRect.samePixels = likeness.same && atSize == &pixels;
+        SetLikeness(page, packRect, likeness.Value(), problems);
     }
 }
 

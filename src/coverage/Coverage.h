@@ -57,6 +57,9 @@ struct CPackRect {
     std::string path;      // the image, links followed
     double likeness = -1;  // 0..1 (MeasureLikeness); -1 when not compared (no readable image)
     bool unlike = false;   // below kUnlikeThreshold
+    // When it was compared: its image is at the rectangle's own size and shows exactly the
+    // page's pixels there (transparent ones as the page shows them).
+    bool samePixels = false;
 
     bool Compared() const { return likeness >= 0; }
 };

@@ -673,12 +673,20 @@ std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
         JoinPath(m_outputs.pictures, PictureName(page)),
         [&](const std::string& to) { return encoded ? WritePngBytes(to, pageBytes) : encoded; });
     if (failure.empty() && HasPackPicture(page)) {
-        ComposePreview(page, imageOf, m_picture);
+        // Images that each show the page's own pixels at their own size, wherever they are
+        // drawn, leave the page as it is: no need to compose it.
+        bool ownPixels = true;
+        for (std::size_t i = 0; ownPixels && i < page.supplied.size(); ++i) {
+            ownPixels = page.supplied[i].samePixels || imageOf(i) == nullptr;
+        }
+        if (!ownPixels) {
+            ComposePreview(page, imageOf, m_picture);
+            ownPixels = m_picture.ownPixels;
+        }
         failure = WritePicture(
             JoinPath(m_outputs.pictures, PackPictureName(page)), [&](const std::string& to) {
-                return m_picture.ownPixels
-                           ? WritePngBytes(to, pageBytes)
-                           : WritePngRgb(to, m_picture.size, m_picture.size, m_picture.rgb);
+                return ownPixels ? WritePngBytes(to, pageBytes)
+                                 : WritePngRgb(to, m_picture.size, m_picture.size, m_picture.rgb);
             });
     }
     for (std::size_t i = 0; failure.empty() && i < page.supplied.size(); ++i) {

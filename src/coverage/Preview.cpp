@@ -358,7 +358,8 @@ CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPix
         }
     }
     if (ownColours == packColours) {
-        return likeness;  // the same pixels: alike in every figure, without the windows' sums
+        likeness.same = true;  // alike in every figure, without the windows' sums
+        return likeness;
     }
     std::vector<double> own(count);
     std::vector<double> pack(count);

@@ -39,6 +39,7 @@ CPixels ResamplePixels(const CPixels& from, int width, int height);
 struct CLikeness {
     double structure = 1;  // structural similarity of the luminance: the worst 8x8 windows'
     double colour = 1;     // 1 - 4 x the mean distance of the windows' mean colours (at least 0)
+    bool same = false;     // the image shows exactly the page's colours there
     // The smaller of the two, at least 0: see docs/formats.md.
     double Value() const;
 };

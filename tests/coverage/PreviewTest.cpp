@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "coverage/Coverage.h"
+#include "coverage/CoverageOperation.h"
 #include "coverage/PreviewOperation.h"
 #include "image/Image.h"
 #include "pack/MappingFile.h"
@@ -252,7 +254,11 @@ TEST(PreviewTest, APackThatChangesNoPixelGivesThePageItself) {
     for (const auto& c : cases) {
         CPackBuilder pack(f.dir / c.name);
         pack.AddFile(f.key + "/" + FileName(kStripes), Bmp(c.image(f.page)));
-        const CPreviewPicture picture = ComposePreview(f.Run(pack.Path()).pages.at(0));
+        const CCoverageResult result = f.Run(pack.Path());
+        ASSERT_EQ(result.pages.at(0).supplied.size(), 1U) << c.name;
+        // What the comparison found tells the same without composing.
+        EXPECT_EQ(result.pages[0].supplied[0].samePixels, c.ownPixels) << c.name;
+        const CPreviewPicture picture = ComposePreview(result.pages[0]);
         EXPECT_EQ(picture.ownPixels, c.ownPixels) << c.name;
         const CPixels whole = Enlarge(Crop(f.page, CBox(0, kPage, 0, kPage)), picture.factor);
         std::size_t differing = 0;
@@ -260,6 +266,25 @@ TEST(PreviewTest, APackThatChangesNoPixelGivesThePageItself) {
             differing += picture.rgb[i] != (whole.argb[i] & 0xFFFFFF) ? 1 : 0;
         }
         EXPECT_EQ(differing, c.differing) << c.name;
+
+        // The report's picture of the page with the pack shows that composition.
+        const std::string report = f.dir / (std::string(c.name) + " report");
+        std::filesystem::create_directories(report);
+        CRecordingUi ui(report + "/coverage.txt");
+        ASSERT_EQ(RunCoverage(pack.Path(), {f.levelPath}, ui), OperationStatus::Succeeded)
+            << c.name << ": " << (ui.m_messages.empty() ? "" : ui.m_messages.back());
+        const std::unique_ptr<CImage> written =
+            ReadImage(report + "/coverage_files/" + f.key + "-pack.png");
+        ASSERT_NE(written, nullptr) << c.name;
+        ASSERT_EQ(written->GetWidth(), picture.size) << c.name;
+        std::size_t unlike = 0;
+        for (int y = 0; y < picture.size; ++y) {
+            for (int x = 0; x < picture.size; ++x) {
+                const std::uint32_t shown = written->GetPixel(x, picture.size - 1 - y) & 0xFFFFFF;
+                unlike += shown != picture.rgb[static_cast<std::size_t>(y) * picture.size + x];
+            }
+        }
+        EXPECT_EQ(unlike, 0U) << c.name;
     }
 }
 
