@@ -208,8 +208,8 @@ void CMappingFile::IndexEquivEntries() {
     m_equivEntries.resize(kept);
 
     // Names with one page part and a backslash after it sort together: one range a page.
-    std::vector<std::pair<std::string_view, std::size_t>> pages;
     m_pageRanges.clear();
+    std::string_view lastPage;
     for (std::size_t i = 0; i < m_equivEntries.size(); ++i) {
         const std::string_view name = m_equivEntries[i].name;
         const std::size_t slash = name.find('\\');
@@ -217,13 +217,26 @@ void CMappingFile::IndexEquivEntries() {
             continue;
         }
         const std::string_view page = name.substr(0, slash);  // as SplitName cuts it
-        if (m_pageRanges.empty() || m_pageRanges.back().second != i || pages.back().first != page) {
-            pages.emplace_back(page, m_pageRanges.size());
+        if (m_pageRanges.empty() || m_pageRanges.back().second != i || lastPage != page) {
             m_pageRanges.emplace_back(i, i);
+            lastPage = page;
         }
         m_pageRanges.back().second = i + 1;
     }
-    m_equivPages.Assign(pages);
+    m_equivPagesIndexed = false;
+}
+
+const CTextIndex& CMappingFile::EquivPages() const {
+    if (!m_equivPagesIndexed) {
+        std::vector<std::pair<std::string_view, std::size_t>> pages;
+        pages.reserve(m_pageRanges.size());
+        for (std::size_t r = 0; r < m_pageRanges.size(); ++r) {
+            pages.emplace_back(SplitName(m_equivEntries[m_pageRanges[r].first].name).page, r);
+        }
+        m_equivPages.Assign(pages);
+        m_equivPagesIndexed = true;
+    }
+    return m_equivPages;
 }
 
 COpened<CReadFile> CMappingFile::OpenTexFile(const CTexFile& texFile) const {
@@ -328,7 +341,7 @@ CPackPage CMappingFile::LocatePage(std::string_view key) const {
     page.folder = IsListedName(key) ? PageFolderNumber(m_pageFolders.Find(key)) : kPagePaths;
     // Only entries whose page part is the key: a key with a backslash is no entry's page part.
     page.borrowed = !key.empty() && key.find('\\') == std::string_view::npos
-                        ? m_equivPages.Find(key)
+                        ? EquivPages().Find(key)
                         : CTextIndex::kNone;
     return page;
 }

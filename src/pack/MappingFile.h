@@ -228,6 +228,8 @@ private:
     void ReadFiles(const std::string& folder);
     // Sorts m_equivEntries and keeps the last reading of each name.
     void IndexEquivEntries();
+    // m_equivPages, made now when it is not yet.
+    const CTextIndex& EquivPages() const;
     // Fills m_pageFolders.
     void IndexPageFolders();
 
@@ -254,7 +256,9 @@ private:
     mutable std::vector<const std::vector<CListedFile>*> m_rootFolderListings;
     // Page part of equivalence entries -> the range of m_equivEntries whose names begin with
     // it and a backslash (all such names sort together), in m_pageRanges.
-    CTextIndex m_equivPages;
+    // Made at its first use: pages given by GetPages need it not.
+    mutable CTextIndex m_equivPages;
+    mutable bool m_equivPagesIndexed = false;
     std::vector<std::pair<std::size_t, std::size_t>> m_pageRanges;
     mutable std::unordered_map<std::string, std::vector<CListedFile>> m_listings;
     mutable CTextStore m_listedNames;            // the names of every listing
