@@ -42,8 +42,11 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
             mapping.FindTextures(pages[i], entries);
             order.resize(entries.size());
             std::iota(order.begin(), order.end(), std::size_t{0});
-            std::stable_sort(order.begin(), order.end(), [&entries](std::size_t a, std::size_t b) {
-                return entries[a].box < entries[b].box;
+            // Ties by number: the order found, without the buffer a stable sort allocates.
+            std::sort(order.begin(), order.end(), [&entries](std::size_t a, std::size_t b) {
+                const CBox& boxA = entries[a].box;
+                const CBox& boxB = entries[b].box;
+                return boxA < boxB || (!(boxB < boxA) && a < b);
             });
             for (std::size_t first = 0, end = 0; first < order.size(); first = end) {
                 const CBox& box = entries[order[first]].box;
