@@ -584,7 +584,8 @@ std::vector<CPackPage> CMappingFile::GetPages() const {
         }
     }
     const auto byKeyThenRange = [](const CFound& a, const CFound& b) {
-        return a.key != b.key ? a.key < b.key : a.number < b.number;
+        const int order = a.key.compare(b.key);
+        return order != 0 ? order < 0 : a.number < b.number;
     };
     if (!std::is_sorted(pages.begin(), pages.end(), byKeyThenRange)) {
         std::sort(pages.begin(), pages.end(), byKeyThenRange);
@@ -599,42 +600,58 @@ std::vector<CPackPage> CMappingFile::GetPages() const {
     auto folder = folders.begin();
     auto mapping = mapped.begin();
     auto page = pages.begin();
+    // The pack folder's listing walked beside the keys, when its order is theirs: a page known
+    // only to equivalence entries then needs no look-up to tell whether its folder is there.
+    const bool walkListing =
+        m_rootListing == &listing &&
+        std::is_sorted(listing.begin(), listing.end(),
+                       [](const CListedFile& a, const CListedFile& b) { return a.name < b.name; });
+    std::size_t listed = 0;
     while (folder != folders.end() || mapping != mapped.end() || page != pages.end()) {
+        // The least key of the three runs, and which of them hold it.
         std::string_view key;
-        bool first = true;
-        const auto least = [&key, &first](std::string_view candidate) {
-            if (first || candidate < key) {
+        bool any = false;
+        bool inFolders = false;
+        bool inMapped = false;
+        bool inPages = false;
+        const auto consider = [&](std::string_view candidate, bool& in) {
+            const int order = any ? candidate.compare(key) : -1;
+            if (order < 0) {
                 key = candidate;
-                first = false;
+                any = true;
+                inFolders = inMapped = inPages = false;
             }
+            in = order <= 0;
         };
         if (folder != folders.end()) {
-            least(folder->key);
+            consider(folder->key, inFolders);
         }
         if (mapping != mapped.end()) {
-            least(*mapping);
+            consider(*mapping, inMapped);
         }
         if (page != pages.end()) {
-            least(page->key);
+            consider(page->key, inPages);
         }
-        std::size_t found = kPagePaths;  // a mapping entry's page
         CPackPage packPage;
         packPage.key = key;
-        packPage.borrowed = CTextIndex::kNone;
-        if (mapping != mapped.end() && *mapping == key) {
-            ++mapping;
-        } else if (folder != folders.end() && folder->key == key) {
+        packPage.borrowed = inPages ? page->number : CTextIndex::kNone;
+        std::size_t found = kPagePaths;  // a mapping entry's page
+        if (!inMapped && inFolders) {
             found = folder->number;
-        } else {
-            found = IsListedName(key) ? m_pageFolders.Find(key) : kPagePaths;
+        } else if (!inMapped && IsListedName(key)) {
+            if (walkListing) {
+                while (listed < listing.size() && listing[listed].name < key) {
+                    ++listed;
+                }
+                found = listed < listing.size() && listing[listed].name == key ? listed
+                                                                               : CTextIndex::kNone;
+            } else {
+                found = m_pageFolders.Find(key);
+            }
         }
-        if (folder != folders.end() && folder->key == key) {
-            ++folder;
-        }
-        if (page != pages.end() && page->key == key) {
-            packPage.borrowed = page->number;
-            ++page;
-        }
+        folder += inFolders ? 1 : 0;
+        mapping += inMapped ? 1 : 0;
+        page += inPages ? 1 : 0;
         packPage.folder = IsListedName(key) ? PageFolderNumber(found) : kPagePaths;
         result.push_back(std::move(packPage));
     }
