@@ -71,11 +71,12 @@ struct CTexFile {
 };
 
 // A page the pack knows, as GetPages gives it: its key and where the model found its folder and
-// the entries it borrows by, so that FindTextures need not search for them again.
+// the entries it borrows by, so that FindTextures need not search for them again. The numbers
+// mean something only to the model that gave them.
 struct CPackPage {
     std::string key;
-    std::size_t folder = 0;    // the model's number for its folder (CMappingFile only)
-    std::size_t borrowed = 0;  // the model's number for its equivalence entries
+    std::size_t folder = 0;    // where its folder is
+    std::size_t borrowed = 0;  // its range of equivalence entries
 };
 
 // A mapping file whose "ROOT:" or "BASE:" value is empty. The text names the file, e.g.
