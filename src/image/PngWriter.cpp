@@ -31,9 +31,11 @@ bool HoldsBytes(const std::string& path, const std::string& bytes) {
     return held == bytes;
 }
 
-// Puts the encoded picture at path. A picture that is already there as it would be written is
-// left alone: a report made again over pages that did not change writes only what did.
-CFileResult PutPicture(const std::string& path, const std::string& bytes) {
+}  // namespace
+
+CFileResult WritePngBytes(const std::string& path, const std::string& bytes) {
+    // A picture that is already there as it would be written is left alone: a report made
+    // again over pages that did not change writes only what did.
     if (HoldsBytes(path, bytes)) {
         return {};
     }
@@ -41,8 +43,6 @@ CFileResult PutPicture(const std::string& path, const std::string& bytes) {
     file.Write(bytes);
     return file.Commit();
 }
-
-}  // namespace
 
 CFileResult EncodePngIndexed(std::int32_t width, std::int32_t height,
                              const std::array<std::uint32_t, 256>& palette,
@@ -57,16 +57,12 @@ CFileResult EncodePngIndexed(std::int32_t width, std::int32_t height,
     return {};
 }
 
-CFileResult WritePngBytes(const std::string& path, const std::string& bytes) {
-    return PutPicture(path, bytes);
-}
-
 CFileResult WritePngIndexed(const std::string& path, std::int32_t width, std::int32_t height,
                             const std::array<std::uint32_t, 256>& palette,
                             const std::vector<std::uint8_t>& indices) {
     std::string bytes;
     const CFileResult encoded = EncodePngIndexed(width, height, palette, indices, bytes);
-    return encoded ? PutPicture(path, bytes) : encoded;
+    return encoded ? WritePngBytes(path, bytes) : encoded;
 }
 
 namespace {
@@ -134,7 +130,7 @@ CFileResult WritePngRgb(const std::string& path, std::int32_t width, std::int32_
             : !EncodeRgbPng(width, height, rgb, bytes)) {
         return {FileFailure::Other, "The PNG encoder failed"};
     }
-    return PutPicture(path, bytes);
+    return WritePngBytes(path, bytes);
 }
 
 }  // namespace ostrake

@@ -338,7 +338,7 @@ bool CMappingFile::IsListedName(std::string_view key) const {
 CPackPage CMappingFile::LocatePage(std::string_view key) const {
     CPackPage page;
     page.key = key;
-    page.folder = IsListedName(key) ? PageFolderNumber(m_pageFolders.Find(key)) : kPagePaths;
+    page.folder = FindPageFolder(key);
     // Only entries whose page part is the key: a key with a backslash is no entry's page part.
     page.borrowed = !key.empty() && key.find('\\') == std::string_view::npos
                         ? EquivPages().Find(key)
@@ -395,10 +395,8 @@ const CListedFile* CMappingFile::FindMemberFile(std::string_view member, std::st
     if (split.page.empty()) {
         return nullptr;  // names no page, so no folder to look in
     }
-    const std::vector<CListedFile>* listing = ListPageFolder(
-        split.page,
-        IsListedName(split.page) ? PageFolderNumber(m_pageFolders.Find(split.page)) : kPagePaths,
-        root, folder, nullptr);
+    const std::vector<CListedFile>* listing =
+        ListPageFolder(split.page, FindPageFolder(split.page), root, folder, nullptr);
     if (!listing) {
         return nullptr;
     }
@@ -421,7 +419,7 @@ const CListedFile* CMappingFile::FindMemberFile(std::string_view member, std::st
     if (it->isSpecial) {
         return nullptr;
     }
-    path.assign(folder).append(1, kPathSeparator).append(it->name);
+    JoinPath(folder, it->name, path);
     return &*it;
 }
 
@@ -503,7 +501,7 @@ void CMappingFile::FindTextures(const CPackPage& page, std::vector<CTexEntry>& r
             const bool mayLend = MayLend(entry.name, borrowed, borrowedCount, key.size());
             CTexEntry& found = next();
             found.box = box;
-            found.path.assign(folder).append(1, kPathSeparator).append(entry.name);
+            JoinPath(folder, entry.name, found.path);
             found.path =
                 ResolveLink(CTexFile(std::move(found.path), &pageFolder, entry, mayLend), root);
         }

@@ -210,6 +210,10 @@ private:
         return found == CTextIndex::kNone || found < m_rootFolderListings.size() ? found
                                                                                  : kPagePaths;
     }
+    // The same for key, looked up.
+    std::size_t FindPageFolder(std::string_view key) const {
+        return IsListedName(key) ? PageFolderNumber(m_pageFolders.Find(key)) : kPagePaths;
+    }
     // The listing of a page's folder, made at its first use as ListFolderCached's, with the
     // page's root and folder; null, and the paths left as they were, when the page has no
     // mapping entry and the pack folder's listing lacks its folder. number: PageFolderNumber's.

@@ -7,11 +7,13 @@ namespace ostrake {
 
 std::string JoinPath(std::string_view folder, std::string_view name) {
     std::string path;
-    path.reserve(folder.size() + 1 + name.size());
-    path += folder;
-    path += kPathSeparator;
-    path += name;
+    JoinPath(folder, name, path);
     return path;
+}
+
+void JoinPath(std::string_view folder, std::string_view name, std::string& path) {
+    path.reserve(folder.size() + 1 + name.size());
+    path.assign(folder).append(1, kPathSeparator).append(name);
 }
 
 void SplitPath(const std::string& path, std::string& folder, std::string& name) {

@@ -13,6 +13,8 @@ constexpr char kPathSeparator = '/';
 
 // folder + separator + name, with no test of whether folder already ends in a separator.
 std::string JoinPath(std::string_view folder, std::string_view name);
+// The same into path, whose room serves again.
+void JoinPath(std::string_view folder, std::string_view name, std::string& path);
 
 // The folder part of path ("." when it has none) and the name after its last separator.
 void SplitPath(const std::string& path, std::string& folder, std::string& name);

@@ -173,10 +173,12 @@ bool EncodePng(png_structp png, png_infop info, std::int32_t width, std::int32_t
         png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
         const bool enlarged =
             height > 1 && std::equal(rows[0], rows[0] + width, static_cast<png_bytep>(rows[1]));
-        if (LooksIncompressible(rows, width, height)) {
-            png_set_compression_level(png, 0);
-        } else if (!enlarged) {
-            png_set_compression_strategy(png, Z_RLE);
+        if (!enlarged) {
+            if (LooksIncompressible(rows, width, height)) {
+                png_set_compression_level(png, 0);
+            } else {
+                png_set_compression_strategy(png, Z_RLE);
+            }
         }
     } else {
         // One filter for every row: on photographic and enlarged pictures Paeth compresses about
