@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace ostrake {
@@ -18,9 +19,13 @@ std::int32_t TruncateToInt(float value) {
     return static_cast<std::int32_t>(value);
 }
 
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
 // One "%d" conversion: optional white space, a sign, digits. A value beyond the range of a
 // 32-bit int is no number of a rectangle: false, as for no digits at all.
-bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value) {
+bool ScanAnyInt(std::string_view text, std::size_t& pos, std::int32_t& value) {
     std::size_t i = pos;
     // White space as the C locale has it, whatever locale the program runs in.
     while (i < text.size() && (text[i] == ' ' || (text[i] >= '\t' && text[i] <= '\r'))) {
@@ -34,7 +39,7 @@ bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value) {
     constexpr std::int64_t kPastRange = std::int64_t{1} << 31 | 1;
     std::int64_t magnitude = 0;
     const std::size_t digitsStart = i;
-    for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    for (; i < text.size() && IsDigit(text[i]); ++i) {
         magnitude = std::min(magnitude * 10 + (text[i] - '0'), kPastRange);
     }
     const std::int64_t parsed = negative ? -magnitude : magnitude;
@@ -47,12 +52,36 @@ bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value) {
     return true;
 }
 
-bool ScanLiteral(std::string_view text, std::size_t& pos, const char* literal) {
-    for (const char* p = literal; *p != '\0'; ++p, ++pos) {
-        if (pos >= text.size() || text[pos] != *p) {
+// The same, with the usual number read in line: digits alone, fewer than ten of them, which
+// cannot leave the range.
+inline bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value) {
+    std::size_t i = pos;
+    std::int32_t small = 0;
+    for (; i < text.size() && i - pos < 9 && IsDigit(text[i]); ++i) {
+        small = small * 10 + (text[i] - '0');
+    }
+    if (i > pos && (i == text.size() || !IsDigit(text[i]))) {
+        value = small;
+        pos = i;
+        return true;
+    }
+    return ScanAnyInt(text, pos, value);
+}
+
+// Compared a character at a time, which the known length unrolls: a call of memcmp costs more
+// than these one or two characters.
+template <std::size_t N>
+bool ScanLiteral(std::string_view text, std::size_t& pos, const char (&literal)[N]) {
+    constexpr std::size_t kLength = N - 1;
+    if (text.size() - pos < kLength) {
+        return false;
+    }
+    for (std::size_t k = 0; k < kLength; ++k) {
+        if (text[pos + k] != literal[k]) {
             return false;
         }
     }
+    pos += kLength;
     return true;
 }
 
@@ -129,12 +158,10 @@ void CBox::AppendText(std::string& text) const {
 }
 
 bool ParseBoxName(std::string_view name, CBox& box) {
-    // A line end in a name would split the line that lists or groups it. One pass over the name:
-    // a search for either of two characters looks each one up in the pair.
-    for (const char c : name) {
-        if (c == '\r' || c == '\n') {
-            return false;
-        }
+    // A line end in a name would split the line that lists or groups it.
+    if (std::memchr(name.data(), '\n', name.size()) != nullptr ||
+        std::memchr(name.data(), '\r', name.size()) != nullptr) {
+        return false;
     }
     std::size_t pos = 0;
     std::int32_t v[4];

@@ -29,6 +29,7 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
     std::vector<CPackPage> pages;
     std::vector<CTexEntry> entries;
     std::vector<std::size_t> order;
+    std::string text;  // a repeat's lines, its room used again
     try {
         mapping.ReadFolder(texturesFolder);
         pages = mapping.GetPages();
@@ -61,9 +62,13 @@ OperationStatus RunCheck(const std::string& texturesFolder, CUserInteraction& ui
                     continue;
                 }
                 ++repeats;
-                std::string text = "\n" + pages[i].key + "\\" + box.Text() + "\n";
+                text.assign("\n").append(pages[i].key).append("\\");
+                box.AppendText(text);
+                text += '\n';
                 for (std::size_t e = first; e < end; ++e) {
-                    text += OneLine("    -> " + entries[order[e]].path) + "\n";
+                    text.append("    -> ");
+                    AppendOneLine(text, entries[order[e]].path);
+                    text += '\n';
                 }
                 log.Write(text);
             }

@@ -7,6 +7,7 @@
 
 #include "pack/PackFolder.h"
 #include "platform/Path.h"
+#include "platform/Text.h"
 
 namespace ostrake {
 namespace {
@@ -44,6 +45,16 @@ CPackOutputs::CPackOutputs(std::vector<std::string> files, std::vector<std::stri
 void CPackOutputs::NotePackFile(const std::string& path) {
     // A file is one of the pack's under its own name or, short of a link to it, not at all:
     // comparing names first spares a large pack a look-up per file.
+    if (m_folders.empty() && (path.empty() || path.back() != kPathSeparator)) {
+        // Nearly every path ends in no output's name, which tells it without finding its name.
+        bool endsInName = false;
+        for (const std::string& outputName : m_names) {
+            endsInName = endsInName || EndsWith(path, outputName);
+        }
+        if (!endsInName) {
+            return;
+        }
+    }
     const std::string_view name = NameOf(path);
     const std::string_view folderName =
         m_folders.empty() ? std::string_view() : NameOf(FolderOf(path));

@@ -22,11 +22,33 @@ std::string Trim(std::string_view text) {
     return std::string(TrimView(text));
 }
 
+namespace {
+
+// Whether any of the eight bytes at p is a control character (below 0x20, or 0x7F), the tab
+// included: a word's bytes tested at once, without telling which.
+bool MayHoldControl(const char* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    constexpr std::uint64_t kOnes = ~std::uint64_t{0} / 255;
+    const auto anyBelow = [](std::uint64_t x, std::uint64_t n) {
+        return (x - kOnes * n) & ~x & kOnes * 0x80;
+    };
+    return (anyBelow(word, 0x20) | anyBelow(word ^ kOnes * 0x7F, 1)) != 0;
+}
+
+}  // namespace
+
 void AppendOneLine(std::string& line, std::string_view text) {
     static const char digits[] = "0123456789ABCDEF";
     // Runs of printable characters are appended whole: nearly every text is one such run.
     std::size_t start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        while (i + 8 <= text.size() && !MayHoldControl(text.data() + i)) {
+            i += 8;
+        }
+        if (i == text.size()) {
+            break;
+        }
         const char c = text[i];
         const auto byte = static_cast<unsigned char>(c);
         if ((byte >= 0x20 && byte != 0x7F) || c == '\t') {
