@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <tuple>
 #include <unordered_map>
@@ -159,6 +160,13 @@ public:
         }
     }
 
+    // The pixels of box on the page: what Covered gives for a box that one pack rectangle holds.
+    static std::int64_t PagePixels(const CBox& box) {
+        const int width = Clamp(box.m_x1) - Clamp(box.m_x0);
+        const int height = Clamp(box.m_y1) - Clamp(box.m_y0);
+        return width > 0 && height > 0 ? std::int64_t{width} * height : 0;
+    }
+
     std::int64_t Covered(const CBox& box) const {
         const int x0 = Clamp(box.m_x0);
         const int x1 = Clamp(box.m_x1);
@@ -220,14 +228,25 @@ void RatePage(CCoveragePage& page, const std::vector<CTexEntry>& entries,
         supplied.push_back(path.first);
     }
     const CBoxIndex suppliedIndex(supplied);
-    const CCoverMask mask(supplied);
+    // Only a rectangle partly supplied needs the pixels counted: one that a pack rectangle holds
+    // is covered whole, one that none overlaps not at all. Most pages have none partly supplied.
+    std::optional<CCoverMask> mask;
     std::vector<CBox> used;
     used.reserve(page.rects.size());
     for (CUsedRect& rect : page.rects) {
-        rect.status = suppliedIndex.AnyContains(rect.box)   ? CoverageStatus::Supplied
-                      : suppliedIndex.AnyOverlaps(rect.box) ? CoverageStatus::Partly
-                                                            : CoverageStatus::Missing;
-        rect.suppliedPixels = mask.Covered(rect.box);
+        if (suppliedIndex.AnyContains(rect.box)) {
+            rect.status = CoverageStatus::Supplied;
+            rect.suppliedPixels = CCoverMask::PagePixels(rect.box);
+        } else if (suppliedIndex.AnyOverlaps(rect.box)) {
+            rect.status = CoverageStatus::Partly;
+            if (!mask) {
+                mask.emplace(supplied);
+            }
+            rect.suppliedPixels = mask->Covered(rect.box);
+        } else {
+            rect.status = CoverageStatus::Missing;
+            rect.suppliedPixels = 0;
+        }
         Count(rect, page.counts);
         used.push_back(rect.box);
     }
