@@ -143,18 +143,21 @@ std::string CBox::Text() const {
 }
 
 void CBox::AppendText(std::string& text) const {
-    // "(%d--%d)(%d--%d)", room reserved for four numbers of a sign and ten digits each.
-    text.reserve(text.size() + 4 * 11 + 7);
-    const auto put = [&text](std::int32_t value, std::string_view after) {
-        char digits[11];
-        text.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
-        text.append(after);
+    // "(%d--%d)(%d--%d)", made here and appended at once. A number takes eleven characters at
+    // most (a sign and ten digits), a separator two.
+    constexpr std::size_t kNumber = 11;
+    char buffer[1 + 4 * (kNumber + 2)];
+    char* out = buffer;
+    const auto put = [&out](std::int32_t value, std::string_view after) {
+        out = std::to_chars(out, out + kNumber, value).ptr;
+        out = std::copy(after.begin(), after.end(), out);
     };
-    text += '(';
+    *out++ = '(';
     put(m_x0, "--");
     put(m_x1, ")(");
     put(m_y0, "--");
     put(m_y1, ")");
+    text.append(buffer, out);
 }
 
 bool ParseBoxName(std::string_view name, CBox& box) {

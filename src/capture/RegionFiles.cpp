@@ -8,7 +8,7 @@ namespace ostrake {
 
 void CRegionFiles::RecordWrite(const std::string& path, const std::string& folder, bool onDisk,
                                const std::shared_ptr<const CBmpWriter>& page, const CBox& box) {
-    const auto found = m_index.emplace(path, m_decisions.size());
+    const auto found = m_index.try_emplace(path, m_decisions.size());
     if (found.second) {
         m_decisions.push_back({path, folder, onDisk, true, page, box});
         return;
@@ -22,7 +22,7 @@ void CRegionFiles::RecordWrite(const std::string& path, const std::string& folde
 }
 
 void CRegionFiles::RecordDelete(const std::string& path, const std::string& folder, bool onDisk) {
-    const auto found = m_index.emplace(path, m_decisions.size());
+    const auto found = m_index.try_emplace(path, m_decisions.size());
     if (found.second) {
         m_decisions.push_back({path, folder, onDisk, false, nullptr, CBox()});
         return;

@@ -70,15 +70,23 @@ void CTexPartitionOutput::StartPage(const std::string& folder,
 }
 
 bool CTexPartitionOutput::IsOwnFile(const CMergeElement& element) const {
-    const std::string prefix = JoinPath(m_folder, "");
-    const std::string& path = element.path;
-    if (path.size() <= prefix.size() || path.compare(0, prefix.size(), prefix) != 0) {
+    // The page folder, a separator, and a name without separators.
+    const std::string_view path = element.path;
+    const std::size_t nameStart = m_folder.size() + 1;
+    if (path.size() <= nameStart || path.compare(0, m_folder.size(), m_folder) != 0 ||
+        path[m_folder.size()] != kPathSeparator) {
         return false;
     }
-    const std::string name = path.substr(prefix.size());
+    const std::string_view name = path.substr(nameStart);
     CBox named;
-    return name.find(kPathSeparator) == std::string::npos && ParseBoxName(name, named) &&
+    return name.find(kPathSeparator) == std::string_view::npos && ParseBoxName(name, named) &&
            named == element.box;
+}
+
+void CTexPartitionOutput::BitmapPath(const CBox& box, std::string& path) const {
+    JoinPath(m_folder, "", path);
+    box.AppendText(path);
+    path += ".bmp";
 }
 
 bool CTexPartitionOutput::AddPrimitive(int count, const TexVertex* vertices) {
@@ -93,11 +101,11 @@ bool CTexPartitionOutput::AddPrimitive(int count, const TexVertex* vertices) {
     }
     // The grown box differs from every replaced element's box, so it never names a file
     // deleted here.
-    const std::string path = JoinPath(m_folder, step.box.Text() + ".bmp");
-    m_files.RecordWrite(path, m_folder, m_preloaded.count(path) != 0, m_writer, step.box);
+    BitmapPath(step.box, m_path);
+    m_files.RecordWrite(m_path, m_folder, m_preloaded.count(m_path) != 0, m_writer, step.box);
     for (CMergeElement& element : step.replaced) {
         if (element.path.empty()) {
-            element.path = JoinPath(m_folder, element.box.Text() + ".bmp");
+            BitmapPath(element.box, element.path);
         }
         if (IsOwnFile(element)) {
             m_files.RecordDelete(element.path, m_folder, m_preloaded.count(element.path) != 0);

@@ -52,6 +52,8 @@ private:
     // True when path is the element's own file: it lies directly in the page folder and its
     // name gives the element's rectangle. Borrowed files and link targets are not.
     bool IsOwnFile(const CMergeElement& element) const;
+    // The path of the region bitmap for box in the page folder, written into path.
+    void BitmapPath(const CBox& box, std::string& path) const;
 
     CPageMerge m_merge;
     std::unordered_set<std::string> m_preloaded;  // the own files the page started with
@@ -59,6 +61,7 @@ private:
     int m_width;
     int m_height;
     std::string m_folder;
+    std::string m_path;  // the last bitmap's path, its room used again
     std::shared_ptr<CBmpWriter> m_writer;
     CRegionFiles& m_files;
     bool m_bStarted = false;

@@ -17,14 +17,12 @@ constexpr std::uint32_t kPixelsPerMetre = 3200;
 // Rows are gathered into pieces of about this size before they are handed to the file.
 constexpr std::size_t kChunkSize = 64 * 1024;
 
-void PutU16(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    out.push_back(static_cast<std::uint8_t>(value & 0xFFu));
-    out.push_back(static_cast<std::uint8_t>((value >> 8) & 0xFFu));
-}
-
-void PutU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-    PutU16(out, value & 0xFFFFu);
-    PutU16(out, value >> 16);
+// Writes the size bytes of value at out, least significant first; returns the end.
+std::uint8_t* PutLittle(std::uint8_t* out, std::uint32_t value, int size) {
+    for (int b = 0; b < size; ++b) {
+        *out++ = static_cast<std::uint8_t>(value >> (8 * b));
+    }
+    return out;
 }
 
 }  // namespace
@@ -69,23 +67,25 @@ CFileResult CBmpWriter::Write(const std::string& path, const CBox* region,
 
     std::vector<std::uint8_t> bytes;
     bytes.reserve(kChunkSize + static_cast<std::size_t>(rowSize));
-    bytes.push_back('B');
-    bytes.push_back('M');
-    PutU32(bytes, static_cast<std::uint32_t>(fileSize));
-    PutU16(bytes, 0);
-    PutU16(bytes, 0);
-    PutU32(bytes, static_cast<std::uint32_t>(kPixelOffset));
-    PutU32(bytes, static_cast<std::uint32_t>(kInfoHeaderSize));
-    PutU32(bytes, static_cast<std::uint32_t>(w));
-    PutU32(bytes, static_cast<std::uint32_t>(h));
-    PutU16(bytes, 1);
-    PutU16(bytes, 8);
-    PutU32(bytes, 0);
-    PutU32(bytes, 0);
-    PutU32(bytes, kPixelsPerMetre);
-    PutU32(bytes, kPixelsPerMetre);
-    PutU32(bytes, 0);
-    PutU32(bytes, 0);
+    std::uint8_t header[kFileHeaderSize + kInfoHeaderSize];
+    std::uint8_t* out = header;
+    *out++ = 'B';
+    *out++ = 'M';
+    out = PutLittle(out, static_cast<std::uint32_t>(fileSize), 4);
+    out = PutLittle(out, 0, 4);  // two reserved words
+    out = PutLittle(out, static_cast<std::uint32_t>(kPixelOffset), 4);
+    out = PutLittle(out, static_cast<std::uint32_t>(kInfoHeaderSize), 4);
+    out = PutLittle(out, static_cast<std::uint32_t>(w), 4);
+    out = PutLittle(out, static_cast<std::uint32_t>(h), 4);
+    out = PutLittle(out, 1, 2);  // planes
+    out = PutLittle(out, 8, 2);  // bits per pixel
+    out = PutLittle(out, 0, 4);  // no compression
+    out = PutLittle(out, 0, 4);  // image size, none needed without compression
+    out = PutLittle(out, kPixelsPerMetre, 4);
+    out = PutLittle(out, kPixelsPerMetre, 4);
+    out = PutLittle(out, 0, 4);  // colours used: all
+    PutLittle(out, 0, 4);        // important colours: all
+    bytes.insert(bytes.end(), header, header + sizeof header);
     bytes.insert(bytes.end(), m_palette.begin(), m_palette.end());
 
     CReplacementFile file(path, WriteMode::Binary, target);
