@@ -346,16 +346,6 @@ CPackPage CMappingFile::LocatePage(std::string_view key) const {
     return page;
 }
 
-void CMappingFile::PageFolderPaths(std::string_view key, std::size_t number, std::string& root,
-                                   std::string& folder) const {
-    if (number < m_rootFolderListings.size()) {
-        root.assign(m_folderPrefix);
-        folder.assign(m_folderPrefix).append(key);
-        return;
-    }
-    GetPagePaths(std::string(key), root, folder);
-}
-
 const std::vector<CListedFile>* CMappingFile::ListPageFolder(std::string_view key,
                                                              std::size_t number, std::string& root,
                                                              std::string& folder,
@@ -363,14 +353,16 @@ const std::vector<CListedFile>* CMappingFile::ListPageFolder(std::string_view ke
     if (number == CTextIndex::kNone) {
         return nullptr;
     }
-    PageFolderPaths(key, number, root, folder);
     if (number < m_rootFolderListings.size()) {
+        root.assign(m_folderPrefix);
+        folder.assign(m_folderPrefix).append(key);
         const std::vector<CListedFile>*& listing = m_rootFolderListings[number];
         if (!listing) {
             listing = &ListFolderCached(folder, open);
         }
         return listing;
     }
+    GetPagePaths(std::string(key), root, folder);
     return &ListFolderCached(folder, open);
 }
 
@@ -403,14 +395,8 @@ const CListedFile* CMappingFile::FindMemberFile(std::string_view member, std::st
     if (split.page.empty()) {
         return nullptr;  // names no page, so no folder to look in
     }
-    const std::size_t number = FindPageFolder(split.page);
-    // A folder listed before needs no paths until it holds the member's file: most do not.
     const std::vector<CListedFile>* listing =
-        number < m_rootFolderListings.size() ? m_rootFolderListings[number] : nullptr;
-    const bool pathsSet = listing == nullptr;
-    if (pathsSet) {
-        listing = ListPageFolder(split.page, number, root, folder, nullptr);
-    }
+        ListPageFolder(split.page, FindPageFolder(split.page), root, folder, nullptr);
     if (!listing) {
         return nullptr;
     }
@@ -432,9 +418,6 @@ const CListedFile* CMappingFile::FindMemberFile(std::string_view member, std::st
     }
     if (it->isSpecial) {
         return nullptr;
-    }
-    if (!pathsSet) {
-        PageFolderPaths(split.page, number, root, folder);
     }
     JoinPath(folder, it->name, path);
     return &*it;

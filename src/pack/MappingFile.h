@@ -214,9 +214,6 @@ private:
     std::size_t FindPageFolder(std::string_view key) const {
         return IsListedName(key) ? PageFolderNumber(m_pageFolders.Find(key)) : kPagePaths;
     }
-    // A page's root and folder for its number (PageFolderNumber's, not kNone).
-    void PageFolderPaths(std::string_view key, std::size_t number, std::string& root,
-                         std::string& folder) const;
     // The listing of a page's folder, made at its first use as ListFolderCached's, with the
     // page's root and folder; null, and the paths left as they were, when the page has no
     // mapping entry and the pack folder's listing lacks its folder. number: PageFolderNumber's.
