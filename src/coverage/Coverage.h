@@ -78,7 +78,16 @@ struct CCoveragePage {
     CCoverageCounts counts;
 
     // "KEY\(x0--x1)(y0--y1)", the entry name of one of its rectangles.
-    std::string EntryName(const CBox& box) const { return key + "\\" + box.Text(); }
+    std::string EntryName(const CBox& box) const {
+        std::string name;
+        AppendEntryName(name, box);
+        return name;
+    }
+    // The same appended to text.
+    void AppendEntryName(std::string& text, const CBox& box) const {
+        text.append(key).append(1, '\\');
+        box.AppendText(text);
+    }
 };
 
 // One page as one level uses it: indices into the page's rectangles.

@@ -220,8 +220,8 @@ std::string OutlinedPicture(const CCoveragePage& page, const std::string& source
     for (const CoverageStatus status : kStatuses) {
         for (const CUsedRect& rect : page.rects) {
             if (rect.status == status) {
-                title.assign(page.key).append(1, '\\');
-                rect.box.AppendText(title);
+                title.clear();
+                page.AppendEntryName(title, rect.box);
                 title.append(1, ' ').append(CoverageStatusName(status));
                 if (!rect.problem.empty()) {
                     title.append("; ").append(rect.problem);

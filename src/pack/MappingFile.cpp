@@ -633,24 +633,22 @@ std::vector<CPackPage> CMappingFile::GetPages() const {
         CPackPage packPage;
         packPage.key = key;
         packPage.borrowed = inPages ? page->number : CTextIndex::kNone;
-        std::size_t found = kPagePaths;  // a mapping entry's page
-        if (!inMapped && inFolders) {
-            found = folder->number;
-        } else if (!inMapped && IsListedName(key)) {
-            if (walkListing) {
-                while (listed < listing.size() && listing[listed].name < key) {
-                    ++listed;
-                }
-                found = listed < listing.size() && listing[listed].name == key ? listed
-                                                                               : CTextIndex::kNone;
-            } else {
-                found = m_pageFolders.Find(key);
+        if (inMapped || !IsListedName(key)) {
+            packPage.folder = kPagePaths;  // a mapping entry's page, or a name of no listing
+        } else if (inFolders) {
+            packPage.folder = folder->number;
+        } else if (walkListing) {
+            while (listed < listing.size() && listing[listed].name < key) {
+                ++listed;
             }
+            packPage.folder =
+                listed < listing.size() && listing[listed].name == key ? listed : CTextIndex::kNone;
+        } else {
+            packPage.folder = FindPageFolder(key);
         }
         folder += inFolders ? 1 : 0;
         mapping += inMapped ? 1 : 0;
         page += inPages ? 1 : 0;
-        packPage.folder = IsListedName(key) ? PageFolderNumber(found) : kPagePaths;
         result.push_back(std::move(packPage));
     }
     return result;
