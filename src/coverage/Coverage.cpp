@@ -30,7 +30,26 @@ constexpr int kNumSlots = static_cast<int>(CTexHandler::kNumSlots);
 // Progress is reported once per this many steps.
 constexpr std::size_t kProgressStep = 64;
 
-// The pack model, remembering every link it follows so that links to nothing can be told.
+// What was read of one image: its facts and, when it could be read, its pixels.
+struct CImageRead {
+    CImageFacts facts;
+    std::shared_ptr<const CPixels> pixels;
+};
+
+// Reads the image of an open file whole; the file is closed on return.
+CImageRead ReadWholeImage(std::unique_ptr<CReadFile> file) {
+    CImageRead read;
+    const std::unique_ptr<CImage> image = ReadImage(std::move(file));
+    if (image) {
+        read.facts = {true, image->GetWidth(), image->GetHeight()};
+        read.pixels = std::make_shared<const CPixels>(ReadPixels(*image));
+    }
+    return read;
+}
+
+// The pack model, remembering every link it follows so that links to nothing can be told, and
+// reading every texture file that is an image at the open that tells it from a link, so that
+// no image of the pack is opened twice.
 class CCoverageMapping : public CMappingFile {
 public:
     // known: texture file -> the image it stood for in an earlier run, for files that have not
@@ -42,8 +61,8 @@ public:
         const auto known = m_known.find(file.path);
         std::string target =
             known != m_known.end() ? known->second : CMappingFile::ResolveLink(file, root);
-        if (target != file.path) {
-            m_links.emplace(file.path, target);
+        if (target != file.path && m_links.emplace(file.path, target).second) {
+            m_newLinks.emplace_back(file.path, target);
         }
         return target;
     }
@@ -51,14 +70,30 @@ public:
     // link file -> the image it stands for, of every link followed so far.
     const std::map<std::string, std::string>& Links() const { return m_links; }
 
+    // The links followed for the first time since the last call, (link, target) in the order
+    // they were met.
+    std::vector<std::pair<std::string, std::string>> TakeNewLinks() {
+        return std::exchange(m_newLinks, {});
+    }
+
+    // The images read since the last call, by path.
+    std::map<std::string, CImageRead> TakeImages() { return std::exchange(m_images, {}); }
+
     // key -> folder of every mapping entry, ascending by key.
     std::map<std::string, std::string> MappedFolders() const {
         return {m_folders.begin(), m_folders.end()};
     }
 
+protected:
+    void ReadImageFile(const std::string& path, std::unique_ptr<CReadFile> file) const override {
+        m_images[path] = ReadWholeImage(std::move(file));
+    }
+
 private:
     const std::unordered_map<std::string, std::string>& m_known;
     mutable std::map<std::string, std::string> m_links;
+    mutable std::vector<std::pair<std::string, std::string>> m_newLinks;
+    mutable std::map<std::string, CImageRead> m_images;
 };
 
 // What the levels say about one page before the pack is asked.
@@ -420,88 +455,44 @@ bool TakeEarlierLikeness(const CEarlierRun& earlier, const std::string& path,
     return true;
 }
 
-// Hands the pages in order to a sink, each once the images of its pack rectangles have been
-// through, with the pixels of those that were read. The images come page by page (see
-// CheckImages), so a page's pixels are held only until it is handed on, and those of an image
-// that later pages use too only until the last of them is.
-class CPageRelay {
-public:
-    CPageRelay(CCoveragePageSink* sink, std::vector<CCoveragePage>& pages)
-        : m_sink(sink), m_pages(pages) {
-        if (m_sink != nullptr) {
-            m_images.resize(pages.size());
-        }
-    }
-
-    // Hands on every page before page, whose images are all through; false when the sink
-    // stopped the run.
-    bool HandOnBefore(std::size_t page) {
-        for (; m_sink != nullptr && m_next < page; ++m_next) {
-            std::vector<std::shared_ptr<const CPixels>> images = std::move(m_images[m_next]);
-            images.resize(m_pages[m_next].supplied.size());
-            if (!m_sink->TakePage(m_pages[m_next], images)) {
-                return false;
-            }
-            if (!m_sink->KeepsPagePixels()) {
-                m_pages[m_next].pixels = std::vector<std::uint8_t>();
-            }
-        }
-        return true;
-    }
-
-    // Keeps the pixels of one image that was read for the pages it supplies.
-    void Keep(const std::vector<CImageUse>& uses, const std::shared_ptr<const CPixels>& pixels) {
-        if (m_sink == nullptr || !pixels) {
-            return;
-        }
-        for (const CImageUse& use : uses) {
-            std::vector<std::shared_ptr<const CPixels>>& images = m_images[use.page];
-            images.resize(m_pages[use.page].supplied.size());
-            images[use.packRect] = pixels;
-        }
-    }
-
-private:
-    CCoveragePageSink* m_sink;
-    std::vector<CCoveragePage>& m_pages;
-    std::size_t m_next = 0;  // the first page not yet handed on
-    std::vector<std::vector<std::shared_ptr<const CPixels>>> m_images;
-};
-
-// Reads the image at path (or takes what an earlier run found), checks its size against each
-// rectangle it supplies and, when compare is set, compares it with the pixels it replaces. The
-// pixels when it was read, else null.
+// Checks the image at path for the rectangles of one page it supplies: its facts (as the lookup
+// read them, else read now or taken from what an earlier run found), its size against each
+// rectangle and, when compare is set, its likeness. The pixels when they were read, else null.
 std::shared_ptr<const CPixels> CheckImage(const std::string& path,
                                           const std::vector<CImageUse>& imageUses,
-                                          const CEarlierRun& earlier, bool compare,
-                                          CCoverageResult& result) {
-    std::unique_ptr<CImage> image;
-    CImageFacts facts;
-    const CImageFacts* known = earlier.Facts(path);
+                                          const CImageRead* read, const CEarlierRun& earlier,
+                                          bool compare, CCoverageResult& result) {
+    CImageRead fresh;
     bool compared = false;
-    if (known != nullptr &&
-        (!known->readable ||
-         TakeEarlierLikeness(earlier, path, imageUses, result.pages, result.problems))) {
-        facts = *known;
-        compared = true;
-    } else {
-        image = ReadImage(path);
-        facts.readable = image != nullptr;
-        facts.width = image ? image->GetWidth() : 0;
-        facts.height = image ? image->GetHeight() : 0;
+    if (read == nullptr) {
+        const CImageFacts* known = earlier.Facts(path);
+        if (known != nullptr &&
+            (!known->readable ||
+             TakeEarlierLikeness(earlier, path, imageUses, result.pages, result.problems))) {
+            fresh.facts = *known;
+            compared = true;
+        } else {
+            fresh = ReadWholeImage(GetFileSystem().OpenRead(path).file);
+        }
+        read = &fresh;
     }
-    result.images[path] = facts;
+    const CImageFacts& facts = read->facts;
+    // An image that supplies several pages is told unreadable once.
+    const bool first = result.images.insert_or_assign(path, facts).second;
     if (!facts.readable) {
-        result.problems.push_back({ProblemKind::UnreadableImage, path, "no reader can read it"});
+        if (first) {
+            result.problems.push_back(
+                {ProblemKind::UnreadableImage, path, "no reader can read it"});
+        }
         return nullptr;
     }
     const std::int64_t width = facts.width;
     const std::int64_t height = facts.height;
-    std::set<std::pair<std::size_t, CBox>> sized;
+    std::set<CBox> sized;
     for (const CImageUse& use : imageUses) {
         const CCoveragePage& page = result.pages[use.page];
         const CBox& box = page.supplied[use.packRect].box;
-        if (box.Width() <= 0 || box.Height() <= 0 || !sized.insert({use.page, box}).second) {
+        if (box.Width() <= 0 || box.Height() <= 0 || !sized.insert(box).second) {
             continue;
         }
         const bool whole = width >= box.Width() && width % box.Width() == 0 &&
@@ -520,56 +511,37 @@ std::shared_ptr<const CPixels> CheckImage(const std::string& path,
     if (compared) {
         return nullptr;
     }
-    auto pixels = std::make_shared<const CPixels>(ReadPixels(*image));
     if (compare) {
-        CompareImage(*pixels, imageUses, result.pages, result.problems);
+        CompareImage(*read->pixels, imageUses, result.pages, result.problems);
     }
-    return pixels;
+    return read->pixels;
 }
 
-// Checks every image once (CheckImage), handing the pages on to sink when there is one: then in
-// the order of the first page each image supplies, so that a page's images come one after the
-// other.
-OperationStatus CheckImages(const std::map<std::string, std::vector<CImageUse>>& uses,
-                            const std::set<std::string>& skipped, const CEarlierRun& earlier,
-                            CCoveragePageSink* sink, CUserInteraction& ui,
-                            CCoverageResult& result) {
-    using CEntry = std::map<std::string, std::vector<CImageUse>>::value_type;
-    std::vector<const CEntry*> order;
-    order.reserve(uses.size());
-    for (const CEntry& entry : uses) {
-        order.push_back(&entry);
+// Checks every image that supplies a rectangle of the page at index pageIndex, each once (read:
+// the images the lookup read, by path; broken: link targets that cannot be read, which are not
+// checked). The pixels of the image of page.supplied[i] at i, null where none was read.
+std::vector<std::shared_ptr<const CPixels>> CheckPageImages(
+    std::size_t pageIndex, const std::map<std::string, CImageRead>& read,
+    const std::map<std::string, std::string>& broken, const CEarlierRun& earlier, bool compare,
+    CCoverageResult& result) {
+    const std::vector<CPackRect>& supplied = result.pages[pageIndex].supplied;
+    std::map<std::string, std::vector<CImageUse>> uses;  // image -> the rectangles it supplies
+    for (std::size_t i = 0; i < supplied.size(); ++i) {
+        uses[supplied[i].path].push_back({pageIndex, i});
     }
-    if (sink != nullptr) {
-        // The uses of an image come page by page: the first is of its first page.
-        std::stable_sort(order.begin(), order.end(), [](const CEntry* a, const CEntry* b) {
-            return a->second.front().page < b->second.front().page;
-        });
-    }
-    const bool compare = sink == nullptr || sink->WantsLikeness();
-    CPageRelay relay(sink, result.pages);
-    std::size_t done = 0;
-    for (const CEntry* entry : order) {
-        const auto& [path, imageUses] = *entry;
-        if (done % kProgressStep == 0) {
-            if (ui.IsCancelled()) {
-                return EndCancelled(ui);
-            }
-            ui.ReportProgress("Reading images", done, uses.size());
+    std::vector<std::shared_ptr<const CPixels>> images(supplied.size());
+    for (const auto& [path, imageUses] : uses) {
+        if (broken.count(path) != 0) {
+            continue;
         }
-        ++done;
-        if (!relay.HandOnBefore(imageUses.front().page)) {
-            return OperationStatus::Failed;
-        }
-        if (skipped.count(path) == 0) {
-            relay.Keep(imageUses, CheckImage(path, imageUses, earlier, compare, result));
+        const auto it = read.find(path);
+        const std::shared_ptr<const CPixels> pixels = CheckImage(
+            path, imageUses, it == read.end() ? nullptr : &it->second, earlier, compare, result);
+        for (const CImageUse& use : imageUses) {
+            images[use.packRect] = pixels;
         }
     }
-    if (!relay.HandOnBefore(result.pages.size())) {
-        return OperationStatus::Failed;
-    }
-    ui.ReportProgress("Reading images", uses.size(), uses.size());
-    return OperationStatus::Succeeded;
+    return images;
 }
 
 // Gives every used rectangle that a faulty file supplies (an unreadable image, one of a wrong
@@ -608,24 +580,49 @@ void MarkFaultyRects(CCoverageResult& result, const std::map<std::string, std::s
     }
 }
 
-// Everything after the levels are read: the pack looked up for every used page, the images
-// checked, the levels' counts.
+// Tells whether the target of each link followed for the first time can be read: the problem of
+// a link to nothing, else the image read at that open (unless the lookup read it already).
+// broken: target -> why it cannot be read, of every target that cannot.
+void CheckNewLinks(CCoverageMapping& mapping, std::map<std::string, CImageRead>& read,
+                   std::set<std::string>& looked, std::map<std::string, std::string>& broken,
+                   CCoverageResult& result) {
+    for (const auto& [link, target] : mapping.TakeNewLinks()) {
+        if (looked.insert(target).second && read.count(target) == 0) {
+            COpened<CReadFile> opened = GetFileSystem().OpenRead(target);
+            if (opened) {
+                read[target] = ReadWholeImage(std::move(opened.file));
+            } else {
+                broken[target] = WhyUnread(opened.result);
+            }
+        }
+        const auto why = broken.find(target);
+        if (why != broken.end()) {
+            result.problems.push_back(
+                {ProblemKind::BrokenLink, link, "its target " + target + why->second});
+        }
+    }
+}
+
+// Everything after the levels are read: the pack looked up for every used page and its images
+// checked, page after page, the pages handed on to sink as they are done, then the levels'
+// counts. Each texture file is opened once, by the lookup, which reads the images there.
 OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
                              const std::vector<CLevelUse>& levelUses, const CEarlierRun& earlier,
                              CCoveragePageSink* sink, CUserInteraction& ui,
                              CCoverageResult& result) {
     CCoverageMapping mapping(earlier.Textures());
-    // image path -> every rectangle it supplies on a used page
-    std::map<std::string, std::vector<CImageUse>> imageUses;
+    const bool compare = sink == nullptr || sink->WantsLikeness();
+    std::set<std::string> looked;               // link targets looked at
+    std::map<std::string, std::string> broken;  // of those, the ones that cannot be read
     try {
         mapping.ReadFolder(result.packFolder);
         std::size_t done = 0;
         for (auto& [key, use] : uses) {
+            if (ui.IsCancelled()) {
+                return EndCancelled(ui);
+            }
             if (done % kProgressStep == 0) {
-                if (ui.IsCancelled()) {
-                    return EndCancelled(ui);
-                }
-                ui.ReportProgress("Looking up pages", done, uses.size());
+                ui.ReportProgress("Reading pack images", done, uses.size());
             }
             ++done;
             CCoveragePage page;
@@ -643,38 +640,40 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
             const std::vector<CTexEntry> entries = mapping.FindTextures(key);
             RatePage(page, entries, result.problems);
             for (const CTexEntry& entry : entries) {
-                imageUses[entry.path].push_back({result.pages.size(), page.supplied.size()});
                 page.supplied.push_back({entry.box, entry.path});
                 result.packFiles.push_back(entry.path);
             }
             AddCounts(page.counts, result.total);
             result.pages.push_back(std::move(page));
+
+            std::map<std::string, CImageRead> read = mapping.TakeImages();
+            CheckNewLinks(mapping, read, looked, broken, result);
+            const std::size_t index = result.pages.size() - 1;
+            const std::vector<std::shared_ptr<const CPixels>> images =
+                CheckPageImages(index, read, broken, earlier, compare, result);
+            if (sink != nullptr) {
+                if (!sink->TakePage(result.pages[index], images)) {
+                    return OperationStatus::Failed;
+                }
+                if (!sink->KeepsPagePixels()) {
+                    result.pages[index].pixels = std::vector<std::uint8_t>();
+                }
+            }
         }
-        ui.ReportProgress("Looking up pages", uses.size(), uses.size());
+        ui.ReportProgress("Reading pack images", uses.size(), uses.size());
     } catch (const CInvalidMappingError& error) {
         ui.ShowMessage(error.what(), MessageKind::Failure);
         return OperationStatus::Failed;
     }
 
-    std::set<std::string> brokenTargets;
-    for (const auto& [link, target] : mapping.Links()) {
-        result.packFiles.push_back(link);
-        const CFileResult read = GetFileSystem().OpenRead(target).result;
-        if (!read) {
-            brokenTargets.insert(target);
-            result.problems.push_back(
-                {ProblemKind::BrokenLink, link, "its target " + target + WhyUnread(read)});
-        }
+    for (const auto& link : mapping.Links()) {
+        result.packFiles.push_back(link.first);
     }
     for (const auto& [key, folder] : mapping.MappedFolders()) {
         if (!GetFileSystem().IsFolder(folder)) {
             result.problems.push_back({ProblemKind::MissingFolder, folder,
                                        "the folder of mapping entry " + key + " does not exist"});
         }
-    }
-    const OperationStatus images = CheckImages(imageUses, brokenTargets, earlier, sink, ui, result);
-    if (images != OperationStatus::Succeeded) {
-        return images;
     }
     std::sort(result.problems.begin(), result.problems.end());
     MarkFaultyRects(result, mapping.Links());

@@ -167,7 +167,7 @@ public:
     // Called for every page of the result in their order, as soon as every image that supplies
     // one of its rectangles has been read and compared (the page's likeness figures are set
     // unless the sink does not want them; its problems and faulty rectangles are not yet; the
-    // result's packFiles are complete from the first call on).
+    // result's packFiles are complete only when the run ends).
     // images[i] holds the pixels (ReadPixels) of the image of page.supplied[i], null when it could
     // not be read. The pixels are dropped after the call unless kept. False stops the run, which
     // then ends Failed: the sink shows why.
@@ -190,9 +190,10 @@ public:
 // when they supply a rectangle of a used page; mapping entries are checked for every page the pack
 // maps. Succeeded with result filled; Failed after a failure message (a pack folder that does not
 // exist or cannot be listed, a level that cannot be read, an invalid mapping file, or a sink that
-// stopped the run); Cancelled after "Cancelled" when ui asks to stop. With a sink, it gets every
-// page while the images are read, page after page: the pixels held are those of the page being
-// read and of the images it shares with later pages, not of every page.
+// stopped the run); Cancelled after "Cancelled" when ui asks to stop. The pages are looked up and
+// their images read page after page, each texture file opened once (an image that supplies
+// several pages is read again for each). With a sink, it gets every page as soon as its images
+// are read: the pixels held are those of the page being read, not of every page.
 OperationStatus ComputeCoverage(const std::string& packFolder,
                                 const std::vector<std::string>& levelFiles, CUserInteraction& ui,
                                 CCoverageResult& result, CCoveragePageSink* sink = nullptr);

@@ -12,10 +12,12 @@
 namespace ostrake {
 namespace {
 
-// Writes the reports of a coverage run while it works: once the levels are read and the pack is
-// looked up (when the first page is handed on, or at the end of a run without pages) it asks for
-// the report, refuses outputs that are inputs and begins the reports; then it writes every
-// page's pictures from the pixels the run read, so that each image is decoded once.
+// Writes the reports of a coverage run while it works: once the levels are read (when the first
+// page is handed on, or at the end of a run without pages) it asks for the report and begins
+// the reports; then it writes every page's pictures from the pixels the run read, so that each
+// image is decoded once. Outputs that are inputs are refused at the start, as far as the pack's
+// files are known then, and again at the end, once the run knows every file of the pack (the
+// targets of its links among them), before any report or picture takes its place.
 class CReportSink : public CCoveragePageSink {
 public:
     CReportSink(const CCoverageResult& coverage, const std::vector<std::string>& levelFiles,
@@ -48,8 +50,9 @@ public:
 
     bool Begun() const { return m_begun; }
 
-    // Writes the reports of the run and puts them in place; false after a message.
-    bool Finish() { return !Refuse(m_writer->Finish(m_coverage)); }
+    // Refuses outputs that are inputs, else writes the reports of the run and puts them in
+    // place; false after a message.
+    bool Finish() { return !Refuse(PackRefusal()) && !Refuse(m_writer->Finish(m_coverage)); }
 
     const CCoverageOutputs& Outputs() const { return m_outputs; }
 

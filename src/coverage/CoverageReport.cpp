@@ -11,6 +11,7 @@
 #include "platform/FileSystem.h"
 #include "platform/Path.h"
 #include "platform/ReplacementFile.h"
+#include "platform/TemporaryFiles.h"
 #include "platform/Text.h"
 
 namespace ostrake {
@@ -423,14 +424,14 @@ std::string WriteFailure(const std::string& path, const CFileResult& failure) {
     return "Could not write file for output: " + path + ": " + failure.reason;
 }
 
-// Writes one picture of the report with write(path), unless path is a symbolic link. "" or the
-// failure to show.
+// Writes one picture of the report, whose place is path, with write(staged), unless path is a
+// symbolic link. "" or the failure to show.
 template <class Write>
-std::string WritePicture(const std::string& path, Write&& write) {
+std::string WritePicture(const std::string& path, const std::string& staged, Write&& write) {
     if (GetFileSystem().IsLink(path)) {
         return "Output file is a symbolic link: " + path;
     }
-    const CFileResult written = write(path);
+    const CFileResult written = write(staged);
     return written ? "" : WriteFailure(path, written);
 }
 
@@ -637,7 +638,35 @@ std::string CheckCoverageOutputs(const CCoverageOutputs& outputs) {
 CCoverageReportWriter::CCoverageReportWriter(CCoverageOutputs outputs)
     : m_outputs(std::move(outputs)) {}
 
-CCoverageReportWriter::~CCoverageReportWriter() = default;
+CCoverageReportWriter::~CCoverageReportWriter() {
+    for (const CStagedPicture& picture : m_staged) {
+        GetFileSystem().DeleteFile(picture.staged);
+    }
+}
+
+const std::string& CCoverageReportWriter::Stage(const std::string& name) {
+    std::string folder;
+    std::string html;
+    SplitPath(m_outputs.html, folder, html);
+    m_staged.push_back({JoinPath(folder, TemporaryName()), JoinPath(m_outputs.pictures, name)});
+    return m_staged.back().staged;
+}
+
+std::string CCoverageReportWriter::PublishPictures() {
+    CFileSystem& fileSystem = GetFileSystem();
+    if (const CFileResult made = fileSystem.CreateFolder(m_outputs.pictures);
+        !made && !fileSystem.IsFolder(m_outputs.pictures)) {
+        return WriteFailure(m_outputs.pictures, made);
+    }
+    while (!m_staged.empty()) {
+        const CStagedPicture& picture = m_staged.front();
+        if (const CFileResult moved = fileSystem.RenameFile(picture.staged, picture.path); !moved) {
+            return WriteFailure(picture.path, moved);
+        }
+        m_staged.pop_front();
+    }
+    return "";
+}
 
 std::string CCoverageReportWriter::Begin() {
     m_text = std::make_unique<CReplacementFile>(m_outputs.text, WriteMode::Text);
@@ -650,11 +679,6 @@ std::string CCoverageReportWriter::Begin() {
     m_html = std::make_unique<CReplacementFile>(m_outputs.html, WriteMode::Binary);
     if (!m_html->IsOpen()) {
         return WriteFailure(m_outputs.html, m_html->Opened());
-    }
-    CFileSystem& fileSystem = GetFileSystem();
-    if (const CFileResult made = fileSystem.CreateFolder(m_outputs.pictures);
-        !made && !fileSystem.IsFolder(m_outputs.pictures)) {
-        return WriteFailure(m_outputs.pictures, made);
     }
     return "";
 }
@@ -670,7 +694,7 @@ std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
     const CFileResult encoded = EncodePngIndexed(CCoveragePage::kSize, CCoveragePage::kSize,
                                                  page.palette, page.pixels, pageBytes);
     std::string failure = WritePicture(
-        JoinPath(m_outputs.pictures, PictureName(page)),
+        JoinPath(m_outputs.pictures, PictureName(page)), Stage(PictureName(page)),
         [&](const std::string& to) { return encoded ? WritePngBytes(to, pageBytes) : encoded; });
     if (failure.empty() && HasPackPicture(page)) {
         // Images that each show the page's own pixels at their own size, wherever they are
@@ -683,15 +707,17 @@ std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
             ComposePreview(page, imageOf, m_picture);
             ownPixels = m_picture.ownPixels;
         }
-        failure = WritePicture(
-            JoinPath(m_outputs.pictures, PackPictureName(page)), [&](const std::string& to) {
-                return ownPixels ? WritePngBytes(to, pageBytes)
-                                 : WritePngRgb(to, m_picture.size, m_picture.size, m_picture.rgb);
-            });
+        failure = WritePicture(JoinPath(m_outputs.pictures, PackPictureName(page)),
+                               Stage(PackPictureName(page)), [&](const std::string& to) {
+                                   return ownPixels ? WritePngBytes(to, pageBytes)
+                                                    : WritePngRgb(to, m_picture.size,
+                                                                  m_picture.size, m_picture.rgb);
+                               });
     }
     for (std::size_t i = 0; failure.empty() && i < page.supplied.size(); ++i) {
         if (page.supplied[i].unlike) {
-            failure = WritePicture(JoinPath(m_outputs.pictures, UnlikePictureName(m_unlike++)),
+            const std::string name = UnlikePictureName(m_unlike++);
+            failure = WritePicture(JoinPath(m_outputs.pictures, name), Stage(name),
                                    [&](const std::string& to) {
                                        return WriteUnlikePicture(page.supplied[i], imageOf(i), to);
                                    });
@@ -707,6 +733,9 @@ std::string CCoverageReportWriter::Finish(const CCoverageResult& result) {
     if (m_html) {
         if (!WriteHtml(*m_html, result, FileName(m_outputs.pictures))) {
             return WriteFailure(m_outputs.html, m_html->Commit());
+        }
+        if (std::string failure = PublishPictures(); !failure.empty()) {
+            return failure;
         }
         if (const CFileResult committed = m_html->Commit(); !committed) {
             return WriteFailure(m_outputs.html, committed);

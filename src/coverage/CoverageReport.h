@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -68,9 +69,11 @@ std::string CheckCoverageOutputs(const CCoverageOutputs& outputs);
 class CReplacementFile;
 
 // Writes the reports of one run as one result, in three steps: Begin, the pictures of every page
-// while the pages are worked through, and Finish with the whole result. The text and the HTML
-// stay pending until Finish, which puts the HTML in place first and the text last: a failure
-// anywhere leaves the earlier reports as they were (pictures already written stay new).
+// while the pages are worked through, and Finish with the whole result. The pictures are written
+// under hidden names beside the HTML report, and the text and the HTML stay pending, until
+// Finish, which puts the pictures in place first, then the HTML and the text last: a failure
+// anywhere leaves the earlier reports as they were (pictures already put in place stay new), and
+// a run that does not finish leaves nothing.
 class CCoverageReportWriter {
 public:
     explicit CCoverageReportWriter(CCoverageOutputs outputs);
@@ -78,8 +81,7 @@ public:
     CCoverageReportWriter(const CCoverageReportWriter&) = delete;
     CCoverageReportWriter& operator=(const CCoverageReportWriter&) = delete;
 
-    // Begins both reports and makes the pictures folder when it is missing. "" or the failure
-    // to show, naming the file.
+    // Begins both reports. "" or the failure to show, naming the file.
     std::string Begin();
 
     // The pictures of the next page in the result's order: the page as an indexed PNG of its own
@@ -96,7 +98,19 @@ public:
     std::string Finish(const CCoverageResult& result);
 
 private:
+    // A picture written under a hidden name, and its place in the pictures folder.
+    struct CStagedPicture {
+        std::string staged;
+        std::string path;
+    };
+    // The hidden path a new picture of that name is written to.
+    const std::string& Stage(const std::string& name);
+    // Makes the pictures folder when it is missing and puts every picture in place. "" or the
+    // failure to show.
+    std::string PublishPictures();
+
     CCoverageOutputs m_outputs;
+    std::deque<CStagedPicture> m_staged;  // not yet in place
     std::unique_ptr<CReplacementFile> m_text;
     std::unique_ptr<CReplacementFile> m_html;
     std::size_t m_unlike = 0;   // unlike images written so far

@@ -18,6 +18,7 @@
 #include "level/CaptureOperation.h"
 #include "pack/MappingFile.h"
 #include "platform/Md5.h"
+#include "support/ForwardingFileSystem.h"
 #include "support/ImageBuilder.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
@@ -588,12 +589,12 @@ TEST(CoverageTest, RunCancelledWhileReadingImagesKeepsTheEarlierReports) {
     EXPECT_EQ(ui.m_prompts, (std::vector<std::string>{"coverage.txt"}));
     EXPECT_EQ(ReadBytes(dir / "out/coverage.txt"), "earlier text");
     EXPECT_EQ(ReadBytes(dir / "out/coverage.html"), "earlier html");
-    // Nothing begun is left beside them; the first page's pictures may stay.
+    // Nothing begun is left beside them, not even the first page's pictures.
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
         names.insert(entry.path().filename().string());
     }
-    EXPECT_EQ(names, (std::set<std::string>{"coverage.html", "coverage.txt", "coverage_files"}));
+    EXPECT_EQ(names, (std::set<std::string>{"coverage.html", "coverage.txt"}));
 }
 
 TEST(CoverageTest, CancelledPromptWritesNothing) {
@@ -686,6 +687,68 @@ TEST(CoverageTest, ReportsNeverReplaceAFileOfThePackOrALevel) {
     // The same pack, reported beside it, is fine.
     CRecordingUi ui(f.dir / "out/coverage.txt");
     EXPECT_EQ(RunCoverage(f.Pack(), {f.levelPath}, ui), OperationStatus::Succeeded);
+}
+
+TEST(CoverageTest, OutputThatOnlyTheLastPagesLinkNamesIsRefusedBeforeAnythingIsWritten) {
+    // The link is followed only when the last page is looked up, after the first page's
+    // pictures were written: they must not reach the pictures folder, nor the reports their place.
+    CTempDir dir;
+    CLevelBuilder level;
+    level.AddTile(1);
+    level.AddTile(2);
+    Use(level, 0, 0, 32, 0, 16);
+    Use(level, 1, 0, 32, 0, 16);
+    const std::string levelPath = WriteLevel(level, dir, "L.PHD");
+    const bool firstIsZero = Key(level, 0) < Key(level, 1);
+    const std::string first = Key(level, firstIsZero ? 0 : 1);
+    const std::string last = Key(level, firstIsZero ? 1 : 0);
+    CPackBuilder pack(dir / "pack");
+    pack.AddFile(first + "/(0--32)(0--16).bmp", Bmp(32, 16));
+    pack.AddLink(last + "/(0--32)(0--16).bmp", "..\\out\\target.txt");
+    const std::string target = dir / "out/target.txt";
+    test::WriteBytes(target, Bmp(32, 16));
+
+    CRecordingUi ui(target);
+    EXPECT_EQ(RunCoverage(dir / "pack", {levelPath}, ui), OperationStatus::Failed);
+    EXPECT_EQ(ui.m_messages, (std::vector<std::string>{"Output file is one of the texture pack's "
+                                                       "files: " +
+                                                       target + "; choose another output file"}));
+    EXPECT_EQ(ReadBytes(target), Bmp(32, 16));
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir / "out")) {
+        names.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, (std::set<std::string>{"target.txt"}));
+}
+
+// The real file system, counting how often each file is opened for reading.
+class CCountingFileSystem : public test::CForwardingFileSystem {
+public:
+    COpened<CReadFile> OpenRead(const std::string& path) override {
+        ++m_opens[path];
+        return Real().OpenRead(path);
+    }
+    std::map<std::string, int> m_opens;
+};
+
+TEST(CoverageTest, EachPackFileIsOpenedOnceForEachPageItSupplies) {
+    CStatusFixture f;
+    CCountingFileSystem counting;
+    CCoverageResult result;
+    {
+        CScopedFileSystem scoped(counting);
+        CRecordingUi ui;
+        ASSERT_EQ(ComputeCoverage(f.Pack(), {f.levelPath}, ui, result), OperationStatus::Succeeded);
+    }
+    ASSERT_FALSE(result.packFiles.empty());
+    // Page D borrows A's images: they are read for both pages.
+    const std::set<std::string> lent = {f.Pack() + "/" + f.a + "/(0--32)(0--16).bmp",
+                                        f.Pack() + "/" + f.a + "/(60--100)(0--20).bmp",
+                                        f.Pack() + "/" + f.a + "/(0--16)(64--96).bmp"};
+    for (const std::string& file :
+         std::set<std::string>(result.packFiles.begin(), result.packFiles.end())) {
+        EXPECT_EQ(counting.m_opens[file], lent.count(file) != 0 ? 2 : 1) << file;
+    }
 }
 
 // The number after label in text, e.g. "3 supplied" for label " supplied".
