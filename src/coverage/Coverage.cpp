@@ -98,7 +98,11 @@ private:
 
 // What the levels say about one page before the pack is asked.
 struct CPageUse {
+    // Its pixels when an earlier result holds them; else they are read again from tile of the
+    // level levelUses[level] when the page's turn comes, so that a run holds one page's pixels.
     std::vector<std::uint8_t> pixels;
+    std::size_t level = 0;
+    int tile = 0;
     std::array<std::uint32_t, 256> palette{};
     std::set<CBox> rects;
     std::vector<std::string> levels;
@@ -125,7 +129,8 @@ std::string WhyUnread(const CFileResult& read) {
     }
 }
 
-void CollectLevel(const CPHDFile& level, CLevelUse& use, std::map<std::string, CPageUse>& pages) {
+void CollectLevel(const CPHDFile& level, std::size_t levelIndex, CLevelUse& use,
+                  std::map<std::string, CPageUse>& pages) {
     const int numTiles = std::min(level.NumTiles(), kNumSlots);
     std::vector<std::vector<CBox>> drawn(static_cast<std::size_t>(std::max(numTiles, 0)));
     for (int j = 0; j < level.NumTextures(); ++j) {
@@ -145,9 +150,11 @@ void CollectLevel(const CPHDFile& level, CLevelUse& use, std::map<std::string, C
         const std::size_t tileBytes = std::size_t{kPageSize} * kPageSize;
         const std::string key = CMappingFile::KeyFromDigest(ComputeMd5(tile, tileBytes));
         use.pages[key].insert(merged.begin(), merged.end());
-        CPageUse& page = pages[key];
-        if (page.pixels.empty()) {
-            page.pixels.assign(tile, tile + tileBytes);
+        const auto [it, added] = pages.try_emplace(key);
+        CPageUse& page = it->second;
+        if (added) {
+            page.level = levelIndex;
+            page.tile = i;
             std::copy(level.Palette(), level.Palette() + 256, page.palette.begin());
         }
         page.rects.insert(merged.begin(), merged.end());
@@ -580,6 +587,20 @@ void MarkFaultyRects(CCoverageResult& result, const std::map<std::string, std::s
     }
 }
 
+// Reads the pixels of page again from tile of levelFile, which gave them when the levels were
+// read; false after a message when they are no longer there.
+bool ReadPagePixels(const std::string& levelFile, int tile, CCoveragePage& page,
+                    CUserInteraction& ui) {
+    if (!CPHDFile::ReadTile(levelFile, tile, page.pixels) ||
+        CMappingFile::KeyFromDigest(ComputeMd5(page.pixels.data(), page.pixels.size())) !=
+            page.key) {
+        ui.ShowMessage(LevelFailureText("Level file changed while it was read", levelFile),
+                       MessageKind::Failure);
+        return false;
+    }
+    return true;
+}
+
 // Tells whether the target of each link followed for the first time can be read: the problem of
 // a link to nothing, else the image read at that open (unless the lookup read it already).
 // broken: target -> why it cannot be read, of every target that cannot.
@@ -629,7 +650,11 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
             page.key = key;
             std::string root;
             mapping.GetPagePaths(key, root, page.folder);
-            page.pixels = std::move(use.pixels);
+            if (!use.pixels.empty()) {
+                page.pixels = std::move(use.pixels);
+            } else if (!ReadPagePixels(levelUses[use.level].file, use.tile, page, ui)) {
+                return OperationStatus::Failed;
+            }
             page.palette = use.palette;
             page.levels = std::move(use.levels);
             page.rects.reserve(use.rects.size());
@@ -794,7 +819,7 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
             return OperationStatus::Failed;
         }
         levelUses.push_back({levelFiles[i], LevelName(levelFiles[i]), {}});
-        CollectLevel(level, levelUses.back(), uses);
+        CollectLevel(level, levelUses.size() - 1, levelUses.back(), uses);
     }
     ui.ReportProgress("Reading levels", levelFiles.size(), levelFiles.size());
     return EvaluatePack(uses, levelUses, CEarlierRun(), sink, ui, result);

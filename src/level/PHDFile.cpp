@@ -240,6 +240,20 @@ void CPHDFile::SkipWordCounted(std::uint64_t recordSize) {
     Skip(ReadWord() * recordSize);
 }
 
+CFileResult CPHDFile::ReadTile(const std::string& path, int i, std::vector<std::uint8_t>& pixels) {
+    COpened<CReadFile> opened = GetFileSystem().OpenRead(path);
+    if (!opened) {
+        return opened.result;
+    }
+    // The tiles follow the version and their count, in both layouts.
+    pixels.resize(kTileSize);
+    if (i < 0 || !opened.file->Seek(8 + static_cast<std::int64_t>(i) * kTileSize) ||
+        opened.file->Read(pixels.data(), kTileSize) != kTileSize) {
+        return {FileFailure::Other, kTruncated};
+    }
+    return {};
+}
+
 void CPHDFile::ReadTiles() {
     const std::uint64_t count = ReadLong();
     const std::uint64_t bytes = count * kTileSize;

@@ -57,6 +57,11 @@ public:
     const std::uint8_t* Tile(int i) const;
     // 256 entries, red << 16 | green << 8 | blue (bytes blue, green, red, 0).
     const std::uint32_t* Palette() const;
+    // Reads the 65536 palette-index bytes of tile i of the level file at path into pixels,
+    // without the rest of the file: for a level read whole with Load before, whose tiles are not
+    // kept. A failure when the file cannot be opened or holds no such tile.
+    static CFileResult ReadTile(const std::string& path, int i, std::vector<std::uint8_t>& pixels);
+
     // Sprite textures first, then object textures.
     int NumTextures() const;
     const TexArea& Texture(int i) const;

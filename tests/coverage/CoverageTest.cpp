@@ -731,6 +731,50 @@ public:
     std::map<std::string, int> m_opens;
 };
 
+// The real file system, except that the level at path is gone (other: "") or reads as the file
+// other once it has been opened.
+class CChangingLevel : public test::CForwardingFileSystem {
+public:
+    CChangingLevel(std::string path, std::string other)
+        : m_path(std::move(path)), m_other(std::move(other)) {}
+    COpened<CReadFile> OpenRead(const std::string& path) override {
+        if (path != m_path || m_opens++ == 0) {
+            return Real().OpenRead(path);
+        }
+        if (m_other.empty()) {
+            return CFileResult{FileFailure::Missing, "No such file or directory"};
+        }
+        return Real().OpenRead(m_other);
+    }
+
+private:
+    std::string m_path;
+    std::string m_other;
+    int m_opens = 0;
+};
+
+TEST(CoverageTest, LevelThatChangesWhileTheRunReadsItFails) {
+    // A page's pixels are read from its level again at the page's turn.
+    CStatusFixture f;
+    CLevelBuilder other;
+    for (const int fill : {5, 6, 7, 8}) {
+        other.AddTile(static_cast<std::uint8_t>(fill));
+    }
+    const std::string otherPath = WriteLevel(other, f.dir, "OTHER.PHD");
+    for (const std::string& replacement : {std::string(), otherPath}) {
+        CChangingLevel changing(f.levelPath, replacement);
+        CScopedFileSystem scoped(changing);
+        CRecordingUi ui;
+        CCoverageResult result;
+        EXPECT_EQ(ComputeCoverage(f.Pack(), {f.levelPath}, ui, result), OperationStatus::Failed)
+            << replacement;
+        EXPECT_EQ(
+            ui.m_messages,
+            (std::vector<std::string>{"Level file changed while it was read: " + f.levelPath}))
+            << replacement;
+    }
+}
+
 TEST(CoverageTest, EachPackFileIsOpenedOnceForEachPageItSupplies) {
     CStatusFixture f;
     CCountingFileSystem counting;
