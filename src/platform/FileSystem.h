@@ -100,6 +100,9 @@ public:
 enum class PendingTarget {
     Unknown,  // it may exist: it is looked at first (a link is refused, permissions are kept)
     New,      // there was none when the writer looked: it is looked at only if one has appeared
+    // It lies in a folder that nobody sees under its name yet: CReplacementFile writes it at its
+    // name at once (OpenWrite) and deletes it when the write fails. Never given to OpenPending.
+    Unpublished,
 };
 
 // A file written beside its target and put in the target's place only when complete (see

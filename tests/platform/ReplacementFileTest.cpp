@@ -264,6 +264,48 @@ TEST(ReplacementFileTest, TextModeWritesCrLf) {
     EXPECT_EQ(test::ReadBytes(dir / "t"), "a\r\nb\r\n");
 }
 
+// A file in a folder not yet named goes straight to its name, without a rename; a failed or
+// abandoned write leaves nothing.
+TEST(ReplacementFileTest, UnpublishedFileIsWrittenAtItsNameAndDeletedWhenNotComplete) {
+    struct CNoRename : test::CForwardingFileSystem {
+        CFileResult RenameFile(const std::string&, const std::string&) override {
+            return {FileFailure::Other, "Device or resource busy"};
+        }
+    } noRename;
+    test::CFullDiskFileSystem full;
+    static const struct {
+        const char* name;
+        bool fullDisk;
+        bool commit;
+        const char* reason;  // of the commit; "" for success
+    } cases[] = {
+        {"written", false, true, ""},
+        {"disk full", true, true, test::CFullDiskFileSystem::kFull},
+        {"abandoned", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        test::CTempDir dir;
+        const std::string path = dir / "(0--8)(0--8).bmp";
+        test::WriteBytes(path, "from the first tile");
+        {
+            CScopedFileSystem scoped(c.fullDisk ? static_cast<CFileSystem&>(full) : noRename);
+            CReplacementFile file(path, WriteMode::Binary, PendingTarget::Unpublished);
+            ASSERT_TRUE(file.IsOpen()) << c.name;
+            file.Write("bitmap");
+            if (c.commit) {
+                EXPECT_EQ(file.Commit().reason, c.reason) << c.name;
+            }
+        }
+        const bool kept = c.commit && std::string(c.reason).empty();
+        EXPECT_EQ(Names(dir.Path()),
+                  kept ? std::vector<std::string>{"(0--8)(0--8).bmp"} : std::vector<std::string>{})
+            << c.name;
+        if (kept) {
+            EXPECT_EQ(test::ReadBytes(path), "bitmap") << c.name;
+        }
+    }
+}
+
 // The default pending file, as substituted file systems have it: its faults reach it.
 TEST(ReplacementFileTest, DefaultPendingFileGoesThroughTheFileSystemsOwnCalls) {
     struct CNoRename : test::CForwardingFileSystem {
