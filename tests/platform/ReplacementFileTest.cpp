@@ -245,12 +245,27 @@ TEST(ReplacementFileTest, LeftoversOfEndedRunsAreRemovedAndOthersKept) {
     }
     ASSERT_GT(child, 0);
     waitpid(child, nullptr, 0);
-    const std::string dead = std::string(kTemporaryPrefix) + std::to_string(child) + ".abcdef";
-    const std::string alive = std::string(kTemporaryPrefix) + std::to_string(getppid()) + ".abcdef";
-    test::WriteBytes(dir / dead, "killed run");
-    test::WriteBytes(dir / alive, "running");
+    const std::string dead = std::string(kTemporaryPrefix) + std::to_string(child) + ".";
+    const std::string alive = std::string(kTemporaryPrefix) + std::to_string(getppid()) + ".";
+    test::WriteBytes(dir / (dead + "abcdef"), "killed run");
+    test::WriteBytes(dir / (alive + "abcdef"), "running");
+    // Page folders a killed capture had not named yet, and one a running capture writes into.
+    test::WriteBytes(dir / (dead + "folder/Complete.bmp"), "killed run");
+    test::WriteBytes(dir / (dead + "folder/(0--8)(0--8).bmp"), "cut sh");
+    test::WriteBytes(dir / (alive + "folder/Complete.bmp"), "running");
+    // A link of that name leads to a folder that is not the killed run's.
+    test::WriteBytes(dir / "elsewhere/kept.bmp", "kept");
+    const bool linked = test::MakeLink(dir / "elsewhere", dir / (dead + "linked"));
     EXPECT_TRUE(Replace(dir / "out.txt", "new"));
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{alive, "out.txt"}));
+    std::vector<std::string> expected = {alive + "abcdef", alive + "folder", "elsewhere",
+                                         "out.txt"};
+    if (linked) {
+        expected.push_back(dead + "linked");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.Path()), expected);
+    EXPECT_EQ(test::ReadBytes(dir / (alive + "folder/Complete.bmp")), "running");
+    EXPECT_EQ(test::ReadBytes(dir / "elsewhere/kept.bmp"), "kept");
 #else
     GTEST_SKIP() << "needs the id of an ended process, made with fork";
 #endif
