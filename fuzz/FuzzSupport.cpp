@@ -12,6 +12,7 @@ namespace {
 const CFileResult kMissing{FileFailure::Missing, "No such file or directory"};
 const CFileResult kIsFolder{FileFailure::WrongType, "Is a directory"};
 const CFileResult kExists{FileFailure::Other, "File exists"};
+const CFileResult kNotEmpty{FileFailure::Other, "Directory not empty"};
 
 class CMemoryReadFile : public CReadFile {
 public:
@@ -198,6 +199,49 @@ CFileResult CMemoryFileSystem::RenameFile(const std::string& from, const std::st
     std::shared_ptr<std::string> bytes = node->second.bytes;
     m_nodes.erase(node);
     m_nodes[target].bytes = std::move(bytes);
+    return {};
+}
+
+CFileResult CMemoryFileSystem::RenameFolder(const std::string& from, const std::string& to) {
+    if (from.empty() || to.empty()) {
+        return kMissing;
+    }
+    const std::string source = Normalise(from);
+    const std::string target = Normalise(to);
+    const auto node = m_nodes.find(source);
+    if (source == "/" || node == m_nodes.end() || !node->second.isFolder ||
+        !ParentIsFolder(target)) {
+        return kMissing;
+    }
+    if (m_nodes.count(target) != 0 || target.compare(0, source.size() + 1, source + "/") == 0) {
+        return kExists;
+    }
+    // The folder and everything below it, which sorts right after it by the "/".
+    std::map<std::string, CNode> moved;
+    const std::string prefix = source + "/";
+    for (auto it = m_nodes.lower_bound(prefix);
+         it != m_nodes.end() && it->first.compare(0, prefix.size(), prefix) == 0;) {
+        moved[target + it->first.substr(source.size())] = std::move(it->second);
+        it = m_nodes.erase(it);
+    }
+    m_nodes.erase(source);
+    m_nodes[target].isFolder = true;
+    m_nodes.merge(moved);
+    return {};
+}
+
+CFileResult CMemoryFileSystem::DeleteFolder(const std::string& path) {
+    const std::string name = Normalise(path);
+    const auto node = m_nodes.find(name);
+    if (path.empty() || name == "/" || node == m_nodes.end() || !node->second.isFolder) {
+        return kMissing;
+    }
+    const std::string prefix = name + "/";
+    const auto child = m_nodes.lower_bound(prefix);
+    if (child != m_nodes.end() && child->first.compare(0, prefix.size(), prefix) == 0) {
+        return kNotEmpty;
+    }
+    m_nodes.erase(node);
     return {};
 }
 

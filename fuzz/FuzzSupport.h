@@ -29,6 +29,8 @@ public:
     bool IsFolder(const std::string& path) override;
     CFileResult DeleteFile(const std::string& path) override;
     CFileResult RenameFile(const std::string& from, const std::string& to) override;
+    CFileResult RenameFolder(const std::string& from, const std::string& to) override;
+    CFileResult DeleteFolder(const std::string& path) override;
     CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override;
 
     // Test set-up, without failures: makes folder and its missing parents; writes a file.

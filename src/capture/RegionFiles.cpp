@@ -1,10 +1,97 @@
 #include "capture/RegionFiles.h"
 
 #include <set>
+#include <string_view>
 
-#include "platform/FileSystem.h"
+#include "platform/Path.h"
+#include "platform/TemporaryFiles.h"
 
 namespace ostrake {
+namespace {
+
+bool IsSeparator(char c) {
+    return FindLastSeparator(std::string_view(&c, 1)) == 0;
+}
+
+// True when path lies below folder, as its text stands.
+bool IsBelow(const std::string& path, const std::string& folder) {
+    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+           IsSeparator(path[folder.size()]);
+}
+
+}  // namespace
+
+CRegionFiles::~CRegionFiles() {
+    NameFolders(false);
+}
+
+CFileResult CRegionFiles::MakePageFolder(const std::string& folder) {
+    if (m_unnamed.count(folder) != 0) {
+        return {};
+    }
+    CFileSystem& fileSystem = GetFileSystem();
+    for (const auto& [enclosing, unnamed] : m_unnamed) {
+        if (unnamed.twin && IsBelow(folder, enclosing)) {
+            // Unseen as well inside a folder not yet named: made in place there.
+            std::string place = unnamed.place + folder.substr(enclosing.size());
+            CFileResult made = fileSystem.CreateFolder(place);
+            if (!made && !fileSystem.IsFolder(place)) {
+                return made;
+            }
+            m_unnamed.emplace(folder, CUnnamed{std::move(place), false});
+            return {};
+        }
+    }
+    if (fileSystem.IsFolder(folder)) {
+        return {};
+    }
+    const std::size_t separator = FindLastSeparator(folder);
+    const std::string_view name = separator == std::string::npos
+                                      ? std::string_view()
+                                      : std::string_view(folder).substr(separator + 1);
+    // Only where nothing stands at the name: a file there fails by the folder's own creation.
+    if (!name.empty() && name != "." && name != ".." &&
+        fileSystem.OpenRead(folder).result.failure == FileFailure::Missing) {
+        // The leftovers of killed runs go first; "/" and "C:\" stay whole.
+        const bool top = separator == 0 || folder[separator - 1] == ':';
+        RemoveLeftovers(folder.substr(0, top ? separator + 1 : separator));
+        std::string twin = folder.substr(0, separator + 1) + TemporaryName();
+        if (fileSystem.CreateFolder(twin)) {
+            m_unnamed.emplace(folder, CUnnamed{std::move(twin), true});
+            return {};
+        }
+    }
+    // Made under its own name when it has no hidden twin, so that a failure has its own reason.
+    CFileResult made = fileSystem.CreateFolder(folder);
+    return made || fileSystem.IsFolder(folder) ? CFileResult{} : made;
+}
+
+CFileResult CRegionFiles::WriteBitmap(const CBmpWriter& page, const std::string& folder,
+                                      const std::string& path, const CBox* region,
+                                      PendingTarget target) {
+    const auto unnamed = m_unnamed.find(folder);
+    if (unnamed == m_unnamed.end() || !IsBelow(path, folder)) {
+        return page.Write(path, region, target);
+    }
+    m_path.assign(unnamed->second.place).append(path, folder.size(), std::string::npos);
+    return page.Write(m_path, region, PendingTarget::Unpublished);
+}
+
+void CRegionFiles::NameFolders(bool record) {
+    CFileSystem& fileSystem = GetFileSystem();
+    for (const auto& [folder, unnamed] : m_unnamed) {
+        if (!unnamed.twin) {
+            continue;
+        }
+        if (const CFileResult named = fileSystem.RenameFolder(unnamed.place, folder); !named) {
+            if (record) {
+                m_failures.Record(folder, named.reason);
+            }
+            RemoveTemporaryFolder(fileSystem, unnamed.place);
+        }
+    }
+    m_unnamed.clear();
+}
 
 void CRegionFiles::RecordWrite(const std::string& path, const std::string& folder, bool onDisk,
                                const std::shared_ptr<const CBmpWriter>& page, const CBox& box) {
@@ -43,8 +130,8 @@ std::size_t CRegionFiles::Write() {
         }
         // A bitmap the folder did not hold when the level started is new: not looked for first.
         const CFileResult result =
-            decision.page->Write(decision.path, &decision.box,
-                                 decision.onDisk ? PendingTarget::Unknown : PendingTarget::New);
+            WriteBitmap(*decision.page, decision.folder, decision.path, &decision.box,
+                        decision.onDisk ? PendingTarget::Unknown : PendingTarget::New);
         if (result) {
             ++written;
         } else {
@@ -68,6 +155,7 @@ std::size_t CRegionFiles::Write() {
     }
     m_decisions.clear();
     m_index.clear();
+    NameFolders(true);
     return written;
 }
 

@@ -6,16 +6,6 @@
 #include "platform/Path.h"
 
 namespace ostrake {
-namespace {
-
-// Creates one folder level. Success when the folder exists afterwards (made now or before).
-CFileResult CreateFolderLevel(const std::string& path) {
-    CFileSystem& fileSystem = GetFileSystem();
-    CFileResult made = fileSystem.CreateFolder(path);
-    return made || fileSystem.IsFolder(path) ? CFileResult{} : made;
-}
-
-}  // namespace
 
 CTexPartitionOutput::CTexPartitionOutput(int format, int width, int height, CRegionFiles& files)
     : m_format(format),
@@ -39,7 +29,7 @@ void CTexPartitionOutput::StartPage(const std::string& folder,
     if (linked) {
         m_files.RefuseFolder(folder);
         failures.Record(folder, kSymbolicLinkReason);
-    } else if (const CFileResult made = CreateFolderLevel(folder); !made) {
+    } else if (const CFileResult made = m_files.MakePageFolder(folder); !made) {
         failures.Record(folder, made.reason);
     }
     m_folder = folder;
@@ -63,7 +53,9 @@ void CTexPartitionOutput::StartPage(const std::string& folder,
     m_bStarted = true;
     const std::string complete = JoinPath(folder, "Complete.bmp");
     if (!linked) {
-        if (const CFileResult written = m_writer->Write(complete, nullptr); !written) {
+        if (const CFileResult written =
+                m_files.WriteBitmap(*m_writer, folder, complete, nullptr, PendingTarget::Unknown);
+            !written) {
             failures.Record(complete, written.reason);
         }
     }

@@ -34,9 +34,9 @@ public:
     // Nothing to do: the decisions are in the capture's CRegionFiles.
     void Finish() override {}
 
-    // Starts the page: its folder from the pack model (created here, one level), the
-    // rectangles the pack already supplies for it as the first elements, the palette and
-    // width x height pixels, and "Complete.bmp" written in the folder.
+    // Starts the page: its folder from the pack model (made here, one level, by the capture's
+    // CRegionFiles), the rectangles the pack already supplies for it as the first elements, the
+    // palette and width x height pixels, and "Complete.bmp" written in the folder.
     void StartPage(const CMappingFile& mapping, const Md5Digest& digest,
                    const std::uint32_t* palette, const std::uint8_t* pixels);
     // The same with the page folder and the known rectangles given (oldest first). A known

@@ -13,6 +13,8 @@ const char kSymbolicLinkReason[] = "Is a symbolic link, which is never written t
 
 namespace {
 
+const char kNotSupportedReason[] = "Operation not supported";
+
 // The default pending file, made of a file system's own calls.
 class CComposedPendingFile : public CPendingFile {
 public:
@@ -105,6 +107,14 @@ COpened<CFolder> CFileSystem::OpenFolder(const std::string& path,
         }
     }
     return std::make_unique<CPathFolder>(*this, path);
+}
+
+CFileResult CFileSystem::RenameFolder(const std::string&, const std::string&) {
+    return {FileFailure::Other, kNotSupportedReason};
+}
+
+CFileResult CFileSystem::DeleteFolder(const std::string&) {
+    return {FileFailure::Other, kNotSupportedReason};
 }
 
 bool CFileSystem::IsSpecial(const std::string&) {

@@ -100,6 +100,9 @@ public:
 enum class PendingTarget {
     Unknown,  // it may exist: it is looked at first (a link is refused, permissions are kept)
     New,      // there was none when the writer looked: it is looked at only if one has appeared
+    // It lies in a folder that nobody sees under its name yet: CReplacementFile writes it at its
+    // name at once (OpenWrite) and deletes it when the write fails. Never given to OpenPending.
+    Unpublished,
 };
 
 // A file written beside its target and put in the target's place only when complete (see
@@ -158,6 +161,12 @@ public:
     // Moves a file to a new name in the same folder, replacing a file of that name at once
     // (never a half-written one).
     virtual CFileResult RenameFile(const std::string& from, const std::string& to) = 0;
+    // Moves a folder to a new name in the same folder. Fails when something stands at to (an
+    // empty folder there may be replaced where the system does so). The default fails: file
+    // systems without it cannot hold folders that are named later.
+    virtual CFileResult RenameFolder(const std::string& from, const std::string& to);
+    // Deletes an empty folder (never a file). The default fails.
+    virtual CFileResult DeleteFolder(const std::string& path);
     // The entries of a folder, without "." and "..", sorted byte-wise by name. Fails (and no
     // entries) when the folder cannot be listed: missing, a file (WrongType), or refused.
     virtual CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) = 0;

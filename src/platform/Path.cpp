@@ -27,6 +27,14 @@ void SplitPath(const std::string& path, std::string& folder, std::string& name) 
     name = path.substr(separator + 1);
 }
 
+std::size_t FindLastSeparator(std::string_view path) {
+#ifdef _WIN32
+    return path.find_last_of("/\\");
+#else
+    return path.rfind(kPathSeparator);
+#endif
+}
+
 namespace {
 
 // The first of two separators in a row, or end.

@@ -19,6 +19,10 @@ void JoinPath(std::string_view folder, std::string_view name, std::string& path)
 // The folder part of path ("." when it has none) and the name after its last separator.
 void SplitPath(const std::string& path, std::string& folder, std::string& name);
 
+// The position of path's last separator as the system reads it ("/", and "\\" on Windows), or
+// npos when it has none.
+std::size_t FindLastSeparator(std::string_view path);
+
 // Cuts prefix, CollapseSeparators(folder + separator), from path, which has its separators
 // collapsed already, when path leads into folder as its text stands: it begins with the prefix
 // and no ".." component follows. Runs of separators count as one, as the system reads them.

@@ -14,7 +14,8 @@ namespace ostrake {
 // a symbolic link is refused: the file it points to is never written, the link never replaced.
 // A device or FIFO is written directly, nothing renamed. A target with hard links gets a new
 // file under its name; its other names keep the old contents. No file of another name, such as
-// a user's ".~NAME", is ever touched.
+// a user's ".~NAME", is ever touched. A file in a folder that is named only later
+// (PendingTarget::Unpublished) is written at its name at once, and deleted when the write fails.
 class CReplacementFile {
 public:
     // Begins the file for path; IsOpen tells whether that worked.

@@ -57,10 +57,30 @@ void RemoveLeftovers(const std::string& folder) {
     const unsigned long self = CurrentProcessId();
     for (const CFolderEntry& entry : entries) {
         const unsigned long owner = TemporaryOwner(entry.name);
-        if (owner > 0 && owner != self && !entry.isDirectory && HasProcessEnded(owner)) {
+        if (owner == 0 || owner == self || !HasProcessEnded(owner)) {
+            continue;
+        }
+        const std::string path = JoinPath(folder, entry.name);
+        if (entry.isDirectory) {
+            RemoveTemporaryFolder(fileSystem, path);
+        } else {
+            fileSystem.DeleteFile(path);
+        }
+    }
+}
+
+void RemoveTemporaryFolder(CFileSystem& fileSystem, const std::string& folder) {
+    // The files of a link's target are not this folder's.
+    std::vector<CFolderEntry> entries;
+    if (fileSystem.IsLink(folder) || !fileSystem.ListFolder(folder, entries)) {
+        return;
+    }
+    for (const CFolderEntry& entry : entries) {
+        if (!entry.isDirectory) {
             fileSystem.DeleteFile(JoinPath(folder, entry.name));
         }
     }
+    fileSystem.DeleteFolder(folder);
 }
 
 }  // namespace ostrake

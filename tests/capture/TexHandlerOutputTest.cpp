@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -38,9 +40,9 @@ void Define(CTexHandlerOutput& handler, unsigned slot, const CTile& tile) {
     handler.Download(slot, tile.digest, tile.pixels.data());
 }
 
-// Draws the rectangle box (exclusive ends) on slot and writes what it decided, as the end of a
-// level does.
-void Draw(CTexHandlerOutput& handler, unsigned slot, const CBox& box) {
+// Draws the rectangle box (exclusive ends) on slot and, unless told not to, writes what it
+// decided, as the end of a level does.
+void Draw(CTexHandlerOutput& handler, unsigned slot, const CBox& box, bool flush = true) {
     TexVertex v[2];
     v[0].oneOverW = v[1].oneOverW = 1.0f;
     v[0].sOverW = static_cast<float>(box.m_x0);
@@ -49,7 +51,24 @@ void Draw(CTexHandlerOutput& handler, unsigned slot, const CBox& box) {
     v[1].tOverW = static_cast<float>(box.m_y1 - 1);
     handler.Select(slot);
     handler.DrawPrimitive(2, v);
-    handler.Flush();
+    if (flush) {
+        handler.Flush();
+    }
+}
+
+// The names directly in folder.
+Files Names(const std::string& folder) {
+    Files names;
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::u8path(folder))) {
+        names.push_back(entry.path().filename().u8string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+Files Sorted(Files names) {
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TEST(TexHandlerOutputTest, WritesAPageFolderPerKeyWithCompleteBmp) {
@@ -86,6 +105,46 @@ TEST(TexHandlerOutputTest, TwoTilesWithTheSameKeyKeepSeparateRectangles) {
     EXPECT_EQ(
         ListFilesRecursive(dir.Path()),
         (Files{page + "(0--8)(0--8).bmp", page + "(4--12)(0--8).bmp", page + "Complete.bmp"}));
+}
+
+// A page folder the level makes is hidden, one for all tiles of its key, until the level's
+// bitmaps are written into it; then, or when the level ends without them, it takes its name. A
+// page folder that was there is written in place.
+TEST(TexHandlerOutputTest, NewPageFolderIsHiddenUntilTheLevelsFilesAreWritten) {
+    CTempDir dir;
+    const CTile fresh(10);
+    const CTile earlier(20);
+    const CTile unflushed(30);
+    CPackBuilder capture(dir / "Capture");
+    capture.AddFile(earlier.key + "/(0--8)(0--8).bmp", "earlier");
+    {
+        CTexHandlerOutput handler(capture.Path());
+        Define(handler, 0, fresh);
+        Define(handler, 1, fresh);
+        Define(handler, 2, earlier);
+        Draw(handler, 0, CBox(0, 8, 0, 8), false);
+        Draw(handler, 1, CBox(4, 12, 16, 24), false);
+        const Files hidden = Names(capture.Path());
+        ASSERT_EQ(hidden.size(), 2u);
+        EXPECT_EQ(hidden[0].rfind(".~ostrake.", 0), 0u) << hidden[0];  // "." sorts first
+        EXPECT_EQ(hidden[1], earlier.key);
+        EXPECT_EQ(ListFilesRecursive(capture / hidden[0]), Files{"Complete.bmp"});
+        EXPECT_EQ(ListFilesRecursive(capture / earlier.key),
+                  (Files{"(0--8)(0--8).bmp", "Complete.bmp"}));
+
+        handler.Flush();
+        EXPECT_EQ(Names(capture.Path()), Sorted({fresh.key, earlier.key}));
+        EXPECT_EQ(ListFilesRecursive(capture / fresh.key),
+                  (Files{"(0--8)(0--8).bmp", "(4--12)(16--24).bmp", "Complete.bmp"}));
+        EXPECT_EQ(handler.GetFailures().Count(), 0u);
+
+        // A level that ends before its bitmaps keeps the page's Complete.bmp, as ever.
+        CTexHandlerOutput cancelled(capture.Path());
+        Define(cancelled, 0, unflushed);
+        Draw(cancelled, 0, CBox(0, 8, 0, 8), false);
+    }
+    EXPECT_EQ(Names(capture.Path()), Sorted({fresh.key, earlier.key, unflushed.key}));
+    EXPECT_EQ(ListFilesRecursive(capture / unflushed.key), Files{"Complete.bmp"});
 }
 
 TEST(TexHandlerOutputTest, UsersFileIsReplacedOnlyByAnOverlappingRectangle) {
@@ -144,6 +203,29 @@ TEST(TexHandlerOutputTest, MappingEntryMovesThePage) {
     EXPECT_EQ(ListFilesRecursive(capture / "moved/page1"),
               (Files{"(0--16)(0--16).bmp", "(32--40)(0--8).bmp", "Complete.bmp"}));
     EXPECT_EQ(ReadBytes(capture / "moved/page1/(0--16)(0--16).bmp"), "old");
+}
+
+// A page the mapping file puts inside another page's folder that the level makes is made inside
+// that folder while it is hidden, and named with it.
+TEST(TexHandlerOutputTest, PageMappedIntoANewPageFolderIsNamedWithIt) {
+    CTempDir dir;
+    const CTile outer(10);
+    const CTile inner(20);
+    CPackBuilder capture(dir / "Capture");
+    capture.AddMapping("map.txt",
+                       {"ROOT: moved\\", outer.key + " outer", inner.key + " outer\\inner"});
+    capture.AddFolder("moved");
+    CTexHandlerOutput handler(capture.Path());
+    Define(handler, 0, outer);
+    Define(handler, 1, inner);
+    Draw(handler, 1, CBox(0, 8, 0, 8), false);
+    ASSERT_EQ(Names(capture / "moved").size(), 1u);
+    EXPECT_EQ(Names(capture / "moved")[0].rfind(".~ostrake.", 0), 0u);
+    handler.Flush();
+    EXPECT_EQ(
+        ListFilesRecursive(capture / "moved"),
+        (Files{"outer/Complete.bmp", "outer/inner/(0--8)(0--8).bmp", "outer/inner/Complete.bmp"}));
+    EXPECT_EQ(handler.GetFailures().Count(), 0u);
 }
 
 TEST(TexHandlerOutputTest, InvalidMappingFileStopsBeforeAnyPage) {

@@ -281,21 +281,46 @@ TEST(TexPartitionOutputTest, FailedMergeWriteKeepsTheReplacedFiles) {
     EXPECT_EQ(failures.First(), folder + "/(0--12)(0--8).bmp");
 }
 
+// A page folder that cannot be made fails with the reason of its own creation, and leaves
+// nothing hidden behind.
 TEST(TexPartitionOutputTest, PageFolderThatCannotBeMadeIsRecorded) {
+    static const struct {
+        const char* name;
+        const char* folder;  // below the temporary folder
+        const char* file;    // made beforehand, "" for none
+        std::string (*reason)();
+    } cases[] = {
+        {"parent missing", "missing/PAGE", "", test::NoSuchFolderReason},
+        {"a file in its place", "PAGE", "PAGE", test::AlreadyExistsReason},
+    };
     const CPagePixels page;
-    CTempDir dir;
-    const std::string folder = dir / "missing/PAGE";
-    CFileFailures failures;
-    CRegionFiles files(failures);
-    CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, files);
-    partition.StartPage(folder, {}, page.palette.data(), page.pixels.data());
-    const auto vertices = Corners(CBox(0, 8, 0, 8));
-    partition.AddPrimitive(2, vertices.data());
-    files.Write();
-    EXPECT_EQ(failures.Count(), 3u);  // the folder, Complete.bmp, the region
-    EXPECT_EQ(failures.First(), folder);
-    EXPECT_EQ(Texts(partition), std::vector<std::string>{"(0--8)(0--8)"});
-    EXPECT_TRUE(ListFilesRecursive(dir.Path()).empty());
+    for (const auto& c : cases) {
+        CTempDir dir;
+        const std::string folder = dir / c.folder;
+        if (*c.file != '\0') {
+            WriteBytes(dir / c.file, "a file");
+        }
+        CFileFailures failures;
+        {
+            CRegionFiles files(failures);
+            CTexPartitionOutput partition(TEX_FORMAT_P8, 256, 256, files);
+            partition.StartPage(folder, {}, page.palette.data(), page.pixels.data());
+            const auto vertices = Corners(CBox(0, 8, 0, 8));
+            partition.AddPrimitive(2, vertices.data());
+            files.Write();
+            EXPECT_EQ(Texts(partition), std::vector<std::string>{"(0--8)(0--8)"}) << c.name;
+        }
+        EXPECT_EQ(failures.Count(), 3u) << c.name;  // the folder, Complete.bmp, the region
+        EXPECT_EQ(failures.First(), folder) << c.name;
+        EXPECT_EQ(failures.FirstReason(), c.reason()) << c.name;
+        std::vector<std::string> names;
+        for (const auto& entry : std::filesystem::directory_iterator(dir.Path())) {
+            names.push_back(entry.path().filename().u8string());
+        }
+        EXPECT_EQ(names,
+                  (*c.file != '\0' ? std::vector<std::string>{c.file} : std::vector<std::string>{}))
+            << c.name;
+    }
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "level/PHDFile.h"
 #include "pack/MappingFile.h"
 #include "platform/Md5.h"
+#include "platform/Process.h"
 #include "support/LevelBuilder.h"
 #include "support/PackBuilder.h"
 #include "support/RecordingUi.h"
@@ -76,6 +77,19 @@ std::string ExpectedBitmap(const CPHDFile& level, int tile, const CBox* region,
     return ReadBytes(path);
 }
 
+// The files a capture of SmallLevel() as LEVEL1 leaves below the capture folder, with others.
+Files SmallLevelCapture(const CLevelBuilder& builder, Files others) {
+    const std::string k7 = Key(builder, 0);
+    const std::string k9 = Key(builder, 1);
+    const std::string k11 = Key(builder, 3);
+    Files files = {"Capture/LEVEL1keys.txt",          "Capture/" + k7 + "/(0--64)(64--128).bmp",
+                   "Capture/" + k7 + "/Complete.bmp", "Capture/" + k9 + "/(10--26)(20--52).bmp",
+                   "Capture/" + k9 + "/Complete.bmp", "Capture/" + k11 + "/Complete.bmp"};
+    files.insert(files.end(), others.begin(), others.end());
+    std::sort(files.begin(), files.end());
+    return files;
+}
+
 TEST(CaptureOperationTest, CaptureWritesPagesRegionsAndKeys) {
     CTempDir dir;
     const CLevelBuilder builder = SmallLevel();
@@ -93,11 +107,7 @@ TEST(CaptureOperationTest, CaptureWritesPagesRegionsAndKeys) {
     const std::string k7 = Key(builder, 0);
     const std::string k9 = Key(builder, 1);
     const std::string k11 = Key(builder, 3);
-    Files expected = {"Capture/LEVEL1keys.txt",          "Capture/" + k7 + "/(0--64)(64--128).bmp",
-                      "Capture/" + k7 + "/Complete.bmp", "Capture/" + k9 + "/(10--26)(20--52).bmp",
-                      "Capture/" + k9 + "/Complete.bmp", "Capture/" + k11 + "/Complete.bmp"};
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(ListFilesRecursive(dir / "out"), expected);
+    EXPECT_EQ(ListFilesRecursive(dir / "out"), SmallLevelCapture(builder, {}));
     EXPECT_EQ(ReadBytes(dir / "out/Capture/LEVEL1keys.txt"),
               k7 + " LEVEL1_0\n" + k9 + " LEVEL1_1\n" + k7 + " LEVEL1_2\n" + k11 + " LEVEL1_3\n");
 
@@ -109,6 +119,27 @@ TEST(CaptureOperationTest, CaptureWritesPagesRegionsAndKeys) {
                 ExpectedBitmap(level, 1, &sprite, dir));
     EXPECT_TRUE(ReadBytes(dir / ("out/Capture/" + k11 + "/Complete.bmp")) ==
                 ExpectedBitmap(level, 3, nullptr, dir));
+}
+
+// A capture killed part way leaves the page folders it had not named yet under hidden names; the
+// next capture into the root removes those of ended processes, not those of running ones.
+TEST(CaptureOperationTest, HiddenPageFoldersOfAKilledCaptureAreRemovedByTheNext) {
+    CTempDir dir;
+    const CLevelBuilder builder = SmallLevel();
+    builder.WriteTo(dir / "levels/LEVEL1.PHD", false);
+    const std::string killed = ".~ostrake.2000000000.abcdef";  // no process has such a number
+    const std::string running = ".~ostrake." + std::to_string(CurrentProcessId()) + ".abcdef";
+    WriteBytes(dir / ("out/Capture/" + killed + "/Complete.bmp"), "cut sh");
+    WriteBytes(dir / ("out/Capture/" + killed + "/(0--64)(64--128).bmp"), "cut sh");
+    WriteBytes(dir / ("out/Capture/" + running + "/Complete.bmp"), "being written");
+    CRecordingUi ui;
+    EXPECT_EQ(RunCapture(dir / "levels/LEVEL1.PHD", dir / "out", ui), OperationStatus::Succeeded);
+    EXPECT_EQ(ui.m_messages,
+              Files{"Capture complete: 1 level, 3 pages, 2 region bitmaps written to " +
+                    dir / "out/Capture"});
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::u8path(dir / ("out/Capture/" + killed))));
+    EXPECT_EQ(ListFilesRecursive(dir / "out"),
+              SmallLevelCapture(builder, {"Capture/" + running + "/Complete.bmp"}));
 }
 
 TEST(CaptureOperationTest, LevelNameIsTheFileNameBeforeItsFirstDot) {

@@ -134,6 +134,24 @@ TEST(FileSystemTest, DeletesFilesButNotFolders) {
     EXPECT_TRUE(test::FileExists(dir / "d"));
 }
 
+// A folder is renamed with what it holds, never over a folder that holds files, and deleted only
+// when empty.
+TEST(FileSystemTest, FoldersAreRenamedWholeAndDeletedOnlyWhenEmpty) {
+    test::CTempDir dir;
+    CFileSystem& fileSystem = GetFileSystem();
+    test::WriteBytes(dir / "hidden/a.bmp", "a");
+    test::WriteBytes(dir / "taken/b.bmp", "b");
+    EXPECT_FALSE(fileSystem.RenameFolder(dir / "hidden", dir / "taken"));
+    EXPECT_TRUE(fileSystem.RenameFolder(dir / "hidden", dir / "page"));
+    EXPECT_EQ(test::ListFilesRecursive(dir.Path()),
+              (std::vector<std::string>{"page/a.bmp", "taken/b.bmp"}));
+    EXPECT_FALSE(fileSystem.DeleteFolder(dir / "page"));
+    EXPECT_FALSE(fileSystem.DeleteFolder(dir / "page/a.bmp"));
+    ASSERT_TRUE(fileSystem.DeleteFile(dir / "page/a.bmp"));
+    EXPECT_TRUE(fileSystem.DeleteFolder(dir / "page"));
+    EXPECT_FALSE(fileSystem.IsFolder(dir / "page"));
+}
+
 TEST(FileSystemTest, RenameReplacesTheTarget) {
     test::CTempDir dir;
     test::WriteBytes(dir / "new", "new");

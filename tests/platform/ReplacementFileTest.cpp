@@ -245,12 +245,27 @@ TEST(ReplacementFileTest, LeftoversOfEndedRunsAreRemovedAndOthersKept) {
     }
     ASSERT_GT(child, 0);
     waitpid(child, nullptr, 0);
-    const std::string dead = std::string(kTemporaryPrefix) + std::to_string(child) + ".abcdef";
-    const std::string alive = std::string(kTemporaryPrefix) + std::to_string(getppid()) + ".abcdef";
-    test::WriteBytes(dir / dead, "killed run");
-    test::WriteBytes(dir / alive, "running");
+    const std::string dead = std::string(kTemporaryPrefix) + std::to_string(child) + ".";
+    const std::string alive = std::string(kTemporaryPrefix) + std::to_string(getppid()) + ".";
+    test::WriteBytes(dir / (dead + "abcdef"), "killed run");
+    test::WriteBytes(dir / (alive + "abcdef"), "running");
+    // Page folders a killed capture had not named yet, and one a running capture writes into.
+    test::WriteBytes(dir / (dead + "folder/Complete.bmp"), "killed run");
+    test::WriteBytes(dir / (dead + "folder/(0--8)(0--8).bmp"), "cut sh");
+    test::WriteBytes(dir / (alive + "folder/Complete.bmp"), "running");
+    // A link of that name leads to a folder that is not the killed run's.
+    test::WriteBytes(dir / "elsewhere/kept.bmp", "kept");
+    const bool linked = test::MakeLink(dir / "elsewhere", dir / (dead + "linked"));
     EXPECT_TRUE(Replace(dir / "out.txt", "new"));
-    EXPECT_EQ(Names(dir.Path()), (std::vector<std::string>{alive, "out.txt"}));
+    std::vector<std::string> expected = {alive + "abcdef", alive + "folder", "elsewhere",
+                                         "out.txt"};
+    if (linked) {
+        expected.push_back(dead + "linked");
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Names(dir.Path()), expected);
+    EXPECT_EQ(test::ReadBytes(dir / (alive + "folder/Complete.bmp")), "running");
+    EXPECT_EQ(test::ReadBytes(dir / "elsewhere/kept.bmp"), "kept");
 #else
     GTEST_SKIP() << "needs the id of an ended process, made with fork";
 #endif
@@ -262,6 +277,48 @@ TEST(ReplacementFileTest, TextModeWritesCrLf) {
     ASSERT_TRUE(file.Write("a\nb\n"));
     ASSERT_TRUE(file.Commit());
     EXPECT_EQ(test::ReadBytes(dir / "t"), "a\r\nb\r\n");
+}
+
+// A file in a folder not yet named goes straight to its name, without a rename; a failed or
+// abandoned write leaves nothing.
+TEST(ReplacementFileTest, UnpublishedFileIsWrittenAtItsNameAndDeletedWhenNotComplete) {
+    struct CNoRename : test::CForwardingFileSystem {
+        CFileResult RenameFile(const std::string&, const std::string&) override {
+            return {FileFailure::Other, "Device or resource busy"};
+        }
+    } noRename;
+    test::CFullDiskFileSystem full;
+    static const struct {
+        const char* name;
+        bool fullDisk;
+        bool commit;
+        const char* reason;  // of the commit; "" for success
+    } cases[] = {
+        {"written", false, true, ""},
+        {"disk full", true, true, test::CFullDiskFileSystem::kFull},
+        {"abandoned", false, false, ""},
+    };
+    for (const auto& c : cases) {
+        test::CTempDir dir;
+        const std::string path = dir / "(0--8)(0--8).bmp";
+        test::WriteBytes(path, "from the first tile");
+        {
+            CScopedFileSystem scoped(c.fullDisk ? static_cast<CFileSystem&>(full) : noRename);
+            CReplacementFile file(path, WriteMode::Binary, PendingTarget::Unpublished);
+            ASSERT_TRUE(file.IsOpen()) << c.name;
+            file.Write("bitmap");
+            if (c.commit) {
+                EXPECT_EQ(file.Commit().reason, c.reason) << c.name;
+            }
+        }
+        const bool kept = c.commit && std::string(c.reason).empty();
+        EXPECT_EQ(Names(dir.Path()),
+                  kept ? std::vector<std::string>{"(0--8)(0--8).bmp"} : std::vector<std::string>{})
+            << c.name;
+        if (kept) {
+            EXPECT_EQ(test::ReadBytes(path), "bitmap") << c.name;
+        }
+    }
 }
 
 // The default pending file, as substituted file systems have it: its faults reach it.

@@ -61,7 +61,7 @@ inline bool IsBitmapOf(const std::string& path, const CBox& box) {
 
 // Compares the files below folder with a snapshot taken before an operation: every file is
 // still there with the same bytes, or it was a region bitmap and a bitmap of a rectangle that
-// contains it now lies in the same folder. No temporary file of a writer is left.
+// contains it now lies in the same folder. No temporary file or folder of a writer is left.
 inline void ExpectNothingLost(const CSnapshot& before, const std::string& folder,
                               const std::string& what) {
     const CSnapshot after = Snapshot(folder);
@@ -84,8 +84,9 @@ inline void ExpectNothingLost(const CSnapshot& before, const std::string& folder
         }
         EXPECT_TRUE(replaced) << what << ": " << file.first << " went without a replacement";
     }
+    // Nor a hidden folder a page was written into before it was named.
     for (const auto& file : after) {
-        EXPECT_NE(NameOf(file.first).rfind(".~", 0), 0u)
+        EXPECT_EQ(("/" + file.first).find("/.~"), std::string::npos)
             << what << ": temporary file " << file.first << " left";
     }
 }

@@ -95,6 +95,13 @@ public:
         }
         return Real().RenameFile(from, to);
     }
+    CFileResult RenameFolder(const std::string& from, const std::string& to) override {
+        if (m_failRenames || InReadOnlyFolder(from) || InReadOnlyFolder(to)) {
+            return {m_failRenames ? FileFailure::Other : FileFailure::Denied,
+                    m_failRenames ? kBusy : kDenied};
+        }
+        return Real().RenameFolder(from, to);
+    }
 
 private:
     class CFaultyWriteFile : public CWriteFile {
@@ -177,6 +184,18 @@ struct CCapturedFolder {
     CTwoLevels levels;
     CSnapshot before;
 };
+
+// Every bitmap below folder, a region's or a page's Complete.bmp, is whole: none is left cut
+// short under its name.
+void ExpectWholeBitmaps(const std::string& folder, const std::string& what) {
+    for (const auto& file : test::Snapshot(folder)) {
+        const bool page = test::NameOf(file.first) == "Complete.bmp";
+        CBox box(0, 256, 0, 256);
+        if (page || test::RegionOf(file.first, box)) {
+            EXPECT_TRUE(test::IsBitmapOf(folder + "/" + file.first, box)) << what << file.first;
+        }
+    }
+}
 
 void ExpectCaptureIncomplete(OperationStatus status, const CRecordingUi& ui,
                              const std::string& what) {
@@ -266,6 +285,7 @@ TEST(FaultTest, CaptureWithAWriteFailingPartWayEndsIncompleteAndLosesNoRegion) {
         const std::string what = "write " + std::to_string(n) + " of " + std::to_string(writes);
         ExpectCaptureIncomplete(folder.CaptureSecond(faulty, ui), ui, what);
         test::ExpectNothingLost(folder.before, folder.dir.Path(), what);
+        ExpectWholeBitmaps(folder.dir.Path(), what);
     }
 }
 
@@ -299,6 +319,14 @@ public:
     CFileResult RenameFile(const std::string& from, const std::string& to) override {
         Step();
         return Real().RenameFile(from, to);
+    }
+    CFileResult RenameFolder(const std::string& from, const std::string& to) override {
+        Step();
+        return Real().RenameFolder(from, to);
+    }
+    CFileResult DeleteFolder(const std::string& path) override {
+        Step();
+        return Real().DeleteFolder(path);
     }
 
     std::size_t m_steps = 0;
@@ -349,12 +377,7 @@ TEST(FaultTest, CaptureKilledPartWayLeavesTheEarlierTreeAndCompleteFilesOnly) {
         // Every earlier file is there unless a complete bitmap containing it was written; every
         // region bitmap is complete; no temporary file is left.
         test::ExpectNothingLost(folder.before, folder.dir.Path(), what);
-        for (const auto& file : test::Snapshot(folder.dir.Path())) {
-            CBox box;
-            if (test::RegionOf(file.first, box)) {
-                EXPECT_TRUE(test::IsBitmapOf(folder.dir / file.first, box)) << what << file.first;
-            }
-        }
+        ExpectWholeBitmaps(folder.dir.Path(), what);
         // Running the capture again ends as if nothing had happened.
         test::CForwardingFileSystem real;
         CRecordingUi rerun;

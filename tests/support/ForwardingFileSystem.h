@@ -25,6 +25,10 @@ public:
     CFileResult RenameFile(const std::string& from, const std::string& to) override {
         return Real().RenameFile(from, to);
     }
+    CFileResult RenameFolder(const std::string& from, const std::string& to) override {
+        return Real().RenameFolder(from, to);
+    }
+    CFileResult DeleteFolder(const std::string& path) override { return Real().DeleteFolder(path); }
     CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         return Real().ListFolder(path, entries);
     }

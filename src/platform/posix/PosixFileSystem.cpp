@@ -59,6 +59,14 @@ public:
         return std::rename(from.c_str(), to.c_str()) == 0 ? CFileResult{} : SystemFailure(errno);
     }
 
+    CFileResult RenameFolder(const std::string& from, const std::string& to) override {
+        return std::rename(from.c_str(), to.c_str()) == 0 ? CFileResult{} : SystemFailure(errno);
+    }
+
+    CFileResult DeleteFolder(const std::string& path) override {
+        return rmdir(path.c_str()) == 0 ? CFileResult{} : SystemFailure(errno);
+    }
+
     CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         const CFd fd(OpenFolderAt(path));
         if (!fd.IsOpen()) {

@@ -85,6 +85,20 @@ public:
                    : LastFailure();
     }
 
+    CFileResult RenameFolder(const std::string& from, const std::string& to) override {
+        // Without MOVEFILE_REPLACE_EXISTING, which a folder does not take.
+        return MoveFileExW(Win32Path(from).c_str(), Win32Path(to).c_str(), MOVEFILE_WRITE_THROUGH)
+                   ? CFileResult{}
+                   : LastFailure();
+    }
+
+    CFileResult DeleteFolder(const std::string& path) override {
+        if (path.empty()) {
+            return Win32Failure(ERROR_PATH_NOT_FOUND);
+        }
+        return RemoveDirectoryW(Win32Path(path).c_str()) ? CFileResult{} : LastFailure();
+    }
+
     CFileResult ListFolder(const std::string& path, std::vector<CFolderEntry>& entries) override {
         return ListWindowsFolder(path, entries);
     }
