@@ -424,21 +424,10 @@ std::string WriteFailure(const std::string& path, const CFileResult& failure) {
     return "Could not write file for output: " + path + ": " + failure.reason;
 }
 
-// Writes one picture of the report, whose place is path, with write(staged), unless path is a
-// symbolic link. "" or the failure to show.
-template <class Write>
-std::string WritePicture(const std::string& path, const std::string& staged, Write&& write) {
-    if (GetFileSystem().IsLink(path)) {
-        return "Output file is a symbolic link: " + path;
-    }
-    const CFileResult written = write(staged);
-    return written ? "" : WriteFailure(path, written);
-}
-
-// The image of an unlike pack rectangle reduced to the rectangle's size; one that can no longer
-// be read gives a grey picture.
-CFileResult WriteUnlikePicture(const CPackRect& packRect, const CPixels* image,
-                               const std::string& path) {
+// The file of the image of an unlike pack rectangle reduced to the rectangle's size; one that
+// can no longer be read gives a grey picture.
+CFileResult EncodeUnlikePicture(const CPackRect& packRect, const CPixels* image,
+                                std::string& bytes) {
     const int width = static_cast<int>(packRect.box.Width());
     const int height = static_cast<int>(packRect.box.Height());
     std::vector<std::uint32_t> rgb(static_cast<std::size_t>(width) * height, 0x808080);
@@ -448,7 +437,7 @@ CFileResult WriteUnlikePicture(const CPackRect& packRect, const CPixels* image,
             rgb[i] = reduced.argb[i] & 0xFFFFFF;
         }
     }
-    return WritePngRgb(path, width, height, rgb);
+    return EncodePngRgb(width, height, rgb, bytes);
 }
 
 }  // namespace
@@ -639,25 +628,37 @@ CCoverageReportWriter::CCoverageReportWriter(CCoverageOutputs outputs)
     : m_outputs(std::move(outputs)) {}
 
 CCoverageReportWriter::~CCoverageReportWriter() {
+    CFileSystem& fileSystem = GetFileSystem();
     for (const CStagedPicture& picture : m_staged) {
-        GetFileSystem().DeleteFile(picture.staged);
+        fileSystem.DeleteFile(picture.staged);
+    }
+    // A pictures folder this run made and put nothing in goes again.
+    if (m_madePictures && !m_published) {
+        fileSystem.DeleteFolder(m_outputs.pictures);
     }
 }
 
-const std::string& CCoverageReportWriter::Stage(const std::string& name) {
-    std::string folder;
-    std::string html;
-    SplitPath(m_outputs.html, folder, html);
-    m_staged.push_back({JoinPath(folder, TemporaryName()), JoinPath(m_outputs.pictures, name)});
-    return m_staged.back().staged;
+std::string CCoverageReportWriter::PutPicture(const std::string& name, const CFileResult& encoded,
+                                              const std::string& bytes) {
+    const std::string path = JoinPath(m_outputs.pictures, name);
+    if (GetFileSystem().IsLink(path)) {
+        return "Output file is a symbolic link: " + path;
+    }
+    if (!encoded) {
+        return WriteFailure(path, encoded);
+    }
+    if (HoldsBytes(path, bytes)) {
+        return "";
+    }
+    m_staged.push_back({JoinPath(m_outputs.pictures, TemporaryName()), path});
+    const CFileResult written =
+        WritePngBytes(m_staged.back().staged, bytes, PendingTarget::Unpublished);
+    return written ? "" : WriteFailure(path, written);
 }
 
 std::string CCoverageReportWriter::PublishPictures() {
     CFileSystem& fileSystem = GetFileSystem();
-    if (const CFileResult made = fileSystem.CreateFolder(m_outputs.pictures);
-        !made && !fileSystem.IsFolder(m_outputs.pictures)) {
-        return WriteFailure(m_outputs.pictures, made);
-    }
+    m_published = true;
     while (!m_staged.empty()) {
         const CStagedPicture& picture = m_staged.front();
         if (const CFileResult moved = fileSystem.RenameFile(picture.staged, picture.path); !moved) {
@@ -680,6 +681,14 @@ std::string CCoverageReportWriter::Begin() {
     if (!m_html->IsOpen()) {
         return WriteFailure(m_outputs.html, m_html->Opened());
     }
+    CFileSystem& fileSystem = GetFileSystem();
+    const CFileResult made = fileSystem.CreateFolder(m_outputs.pictures);
+    if (!made && !fileSystem.IsFolder(m_outputs.pictures)) {
+        return WriteFailure(m_outputs.pictures, made);
+    }
+    m_madePictures = static_cast<bool>(made);
+    // The hidden pictures a killed run left there.
+    RemoveLeftovers(m_outputs.pictures);
     return "";
 }
 
@@ -693,9 +702,7 @@ std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
     std::string pageBytes;
     const CFileResult encoded = EncodePngIndexed(CCoveragePage::kSize, CCoveragePage::kSize,
                                                  page.palette, page.pixels, pageBytes);
-    std::string failure = WritePicture(
-        JoinPath(m_outputs.pictures, PictureName(page)), Stage(PictureName(page)),
-        [&](const std::string& to) { return encoded ? WritePngBytes(to, pageBytes) : encoded; });
+    std::string failure = PutPicture(PictureName(page), encoded, pageBytes);
     if (failure.empty() && HasPackPicture(page)) {
         // Images that each show the page's own pixels at their own size, wherever they are
         // drawn, leave the page as it is: no need to compose it.
@@ -707,20 +714,20 @@ std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
             ComposePreview(page, imageOf, m_picture);
             ownPixels = m_picture.ownPixels;
         }
-        failure = WritePicture(JoinPath(m_outputs.pictures, PackPictureName(page)),
-                               Stage(PackPictureName(page)), [&](const std::string& to) {
-                                   return ownPixels ? WritePngBytes(to, pageBytes)
-                                                    : WritePngRgb(to, m_picture.size,
-                                                                  m_picture.size, m_picture.rgb);
-                               });
+        if (ownPixels) {
+            failure = PutPicture(PackPictureName(page), encoded, pageBytes);
+        } else {
+            std::string bytes;
+            const CFileResult composed =
+                EncodePngRgb(m_picture.size, m_picture.size, m_picture.rgb, bytes);
+            failure = PutPicture(PackPictureName(page), composed, bytes);
+        }
     }
     for (std::size_t i = 0; failure.empty() && i < page.supplied.size(); ++i) {
         if (page.supplied[i].unlike) {
-            const std::string name = UnlikePictureName(m_unlike++);
-            failure = WritePicture(JoinPath(m_outputs.pictures, name), Stage(name),
-                                   [&](const std::string& to) {
-                                       return WriteUnlikePicture(page.supplied[i], imageOf(i), to);
-                                   });
+            std::string bytes;
+            const CFileResult reduced = EncodeUnlikePicture(page.supplied[i], imageOf(i), bytes);
+            failure = PutPicture(UnlikePictureName(m_unlike++), reduced, bytes);
         }
     }
     return failure;

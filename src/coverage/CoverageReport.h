@@ -12,6 +12,7 @@
 
 #include "coverage/Coverage.h"
 #include "coverage/Preview.h"
+#include "platform/FileSystem.h"
 
 namespace ostrake {
 
@@ -70,10 +71,10 @@ class CReplacementFile;
 
 // Writes the reports of one run as one result, in three steps: Begin, the pictures of every page
 // while the pages are worked through, and Finish with the whole result. The pictures are written
-// under hidden names beside the HTML report, and the text and the HTML stay pending, until
+// under hidden names in the pictures folder, and the text and the HTML stay pending, until
 // Finish, which puts the pictures in place first, then the HTML and the text last: a failure
 // anywhere leaves the earlier reports as they were (pictures already put in place stay new), and
-// a run that does not finish leaves nothing.
+// a run that does not finish leaves nothing (a pictures folder it made goes again).
 class CCoverageReportWriter {
 public:
     explicit CCoverageReportWriter(CCoverageOutputs outputs);
@@ -81,7 +82,8 @@ public:
     CCoverageReportWriter(const CCoverageReportWriter&) = delete;
     CCoverageReportWriter& operator=(const CCoverageReportWriter&) = delete;
 
-    // Begins both reports. "" or the failure to show, naming the file.
+    // Begins both reports and makes the pictures folder when it is missing. "" or the failure
+    // to show, naming the file.
     std::string Begin();
 
     // The pictures of the next page in the result's order: the page as an indexed PNG of its own
@@ -103,14 +105,18 @@ private:
         std::string staged;
         std::string path;
     };
-    // The hidden path a new picture of that name is written to.
-    const std::string& Stage(const std::string& name);
-    // Makes the pictures folder when it is missing and puts every picture in place. "" or the
-    // failure to show.
+    // Puts bytes, a picture's file (or encoded, why it has none), at name in the pictures
+    // folder: nothing when the file there holds them already, else written under a hidden name
+    // that PublishPictures gives it. "" or the failure to show.
+    std::string PutPicture(const std::string& name, const CFileResult& encoded,
+                           const std::string& bytes);
+    // Puts every picture in place. "" or the failure to show.
     std::string PublishPictures();
 
     CCoverageOutputs m_outputs;
     std::deque<CStagedPicture> m_staged;  // not yet in place
+    bool m_madePictures = false;          // Begin made the pictures folder
+    bool m_published = false;             // PublishPictures has begun
     std::unique_ptr<CReplacementFile> m_text;
     std::unique_ptr<CReplacementFile> m_html;
     std::size_t m_unlike = 0;   // unlike images written so far

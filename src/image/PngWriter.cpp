@@ -8,9 +8,8 @@
 #include "platform/ReplacementFile.h"
 
 namespace ostrake {
-namespace {
+namespace {}  // namespace
 
-// True when path is a plain file (no link, device or FIFO) that holds exactly bytes.
 bool HoldsBytes(const std::string& path, const std::string& bytes) {
     CFileSystem& fileSystem = GetFileSystem();
     if (fileSystem.IsLink(path) || fileSystem.IsSpecial(path)) {
@@ -31,15 +30,13 @@ bool HoldsBytes(const std::string& path, const std::string& bytes) {
     return held == bytes;
 }
 
-}  // namespace
-
-CFileResult WritePngBytes(const std::string& path, const std::string& bytes) {
+CFileResult WritePngBytes(const std::string& path, const std::string& bytes, PendingTarget target) {
     // A picture that is already there as it would be written is left alone: a report made
     // again over pages that did not change writes only what did.
-    if (HoldsBytes(path, bytes)) {
+    if (target != PendingTarget::Unpublished && HoldsBytes(path, bytes)) {
         return {};
     }
-    CReplacementFile file(path, WriteMode::Binary);
+    CReplacementFile file(path, WriteMode::Binary, target);
     file.Write(bytes);
     return file.Commit();
 }
@@ -114,13 +111,12 @@ bool ToPalette(const std::vector<std::uint32_t>& rgb, std::size_t width,
 
 }  // namespace
 
-CFileResult WritePngRgb(const std::string& path, std::int32_t width, std::int32_t height,
-                        const std::vector<std::uint32_t>& rgb) {
+CFileResult EncodePngRgb(std::int32_t width, std::int32_t height,
+                         const std::vector<std::uint32_t>& rgb, std::string& bytes) {
     if (width <= 0 || height <= 0 ||
         rgb.size() != static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) {
         return {FileFailure::Other, "Picture size does not match its pixels"};
     }
-    std::string bytes;
     // A picture of few colours is written with a palette: the same pixels in a third of the
     // bytes to deflate.
     std::array<std::uint32_t, 256> palette{};
@@ -130,7 +126,14 @@ CFileResult WritePngRgb(const std::string& path, std::int32_t width, std::int32_
             : !EncodeRgbPng(width, height, rgb, bytes)) {
         return {FileFailure::Other, "The PNG encoder failed"};
     }
-    return WritePngBytes(path, bytes);
+    return {};
+}
+
+CFileResult WritePngRgb(const std::string& path, std::int32_t width, std::int32_t height,
+                        const std::vector<std::uint32_t>& rgb) {
+    std::string bytes;
+    const CFileResult encoded = EncodePngRgb(width, height, rgb, bytes);
+    return encoded ? WritePngBytes(path, bytes) : encoded;
 }
 
 }  // namespace ostrake
