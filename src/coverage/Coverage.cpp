@@ -1,10 +1,12 @@
 #include "coverage/Coverage.h"
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -103,6 +105,7 @@ struct CPageUse {
     std::vector<std::uint8_t> pixels;
     std::size_t level = 0;
     int tile = 0;
+    std::size_t tileHash = 0;  // of the tile's pixels when the level was read
     std::array<std::uint32_t, 256> palette{};
     std::set<CBox> rects;
     std::vector<std::string> levels;
@@ -127,6 +130,12 @@ std::string WhyUnread(const CFileResult& read) {
         default:
             return " cannot be read: " + read.reason;
     }
+}
+
+// A hash of a tile's pixels, to tell them again far more cheaply than by their page key.
+std::size_t TileHash(const std::uint8_t* tile) {
+    return std::hash<std::string_view>{}(
+        std::string_view(reinterpret_cast<const char*>(tile), std::size_t{kPageSize} * kPageSize));
 }
 
 void CollectLevel(const CPHDFile& level, std::size_t levelIndex, CLevelUse& use,
@@ -155,6 +164,7 @@ void CollectLevel(const CPHDFile& level, std::size_t levelIndex, CLevelUse& use,
         if (added) {
             page.level = levelIndex;
             page.tile = i;
+            page.tileHash = TileHash(tile);
             std::copy(level.Palette(), level.Palette() + 256, page.palette.begin());
         }
         page.rects.insert(merged.begin(), merged.end());
@@ -587,13 +597,12 @@ void MarkFaultyRects(CCoverageResult& result, const std::map<std::string, std::s
     }
 }
 
-// Reads the pixels of page again from tile of levelFile, which gave them when the levels were
-// read; false after a message when they are no longer there.
-bool ReadPagePixels(const std::string& levelFile, int tile, CCoveragePage& page,
-                    CUserInteraction& ui) {
+// Reads the pixels of page again from tile of levelFile, which gave them, of hash tileHash,
+// when the levels were read; false after a message when they are no longer there.
+bool ReadPagePixels(const std::string& levelFile, int tile, std::size_t tileHash,
+                    CCoveragePage& page, CUserInteraction& ui) {
     if (!CPHDFile::ReadTile(levelFile, tile, page.pixels) ||
-        CMappingFile::KeyFromDigest(ComputeMd5(page.pixels.data(), page.pixels.size())) !=
-            page.key) {
+        TileHash(page.pixels.data()) != tileHash) {
         ui.ShowMessage(LevelFailureText("Level file changed while it was read", levelFile),
                        MessageKind::Failure);
         return false;
@@ -652,7 +661,8 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
             mapping.GetPagePaths(key, root, page.folder);
             if (!use.pixels.empty()) {
                 page.pixels = std::move(use.pixels);
-            } else if (!ReadPagePixels(levelUses[use.level].file, use.tile, page, ui)) {
+            } else if (!ReadPagePixels(levelUses[use.level].file, use.tile, use.tileHash, page,
+                                       ui)) {
                 return OperationStatus::Failed;
             }
             page.palette = use.palette;

@@ -28,8 +28,9 @@ std::size_t CBufferedReadFile::Read(void* buffer, std::size_t size) {
         if (m_size >= 0 && m_position >= m_size) {
             break;
         }
+        // A read at least as large as the fill it would make goes straight to the caller.
         const std::size_t wanted = size - done;
-        if (wanted >= kLaterFill) {
+        if (wanted >= (m_fills == 0 ? kFirstFill : kLaterFill)) {
             const std::size_t got = ReadAt(out + done, wanted, m_position);
             done += got;
             m_position += static_cast<std::int64_t>(got);

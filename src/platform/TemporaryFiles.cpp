@@ -70,9 +70,12 @@ void RemoveLeftovers(const std::string& folder) {
 }
 
 void RemoveTemporaryFolder(CFileSystem& fileSystem, const std::string& folder) {
-    // The files of a link's target are not this folder's.
+    // The files of a link's target are not this folder's. An empty folder goes at once, and so
+    // does a Windows junction, which the file system may not tell from a folder: removing it
+    // leaves its target alone.
     std::vector<CFolderEntry> entries;
-    if (fileSystem.IsLink(folder) || !fileSystem.ListFolder(folder, entries)) {
+    if (fileSystem.IsLink(folder) || fileSystem.DeleteFolder(folder) ||
+        !fileSystem.ListFolder(folder, entries)) {
         return;
     }
     for (const CFolderEntry& entry : entries) {
