@@ -29,8 +29,6 @@ namespace {
 constexpr int kPageSize = CCoveragePage::kSize;
 // A capture gives a partition to this many texture slots only; tiles beyond them draw nothing.
 constexpr int kNumSlots = static_cast<int>(CTexHandler::kNumSlots);
-// Progress is reported once per this many steps.
-constexpr std::size_t kProgressStep = 64;
 
 // What was read of one image: its facts and, when it could be read, its pixels.
 struct CImageRead {
@@ -651,10 +649,7 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
             if (ui.IsCancelled()) {
                 return EndCancelled(ui);
             }
-            if (done % kProgressStep == 0) {
-                ui.ReportProgress("Reading pack images", done, uses.size());
-            }
-            ++done;
+            ui.ReportProgress("Reading pack images", done++, uses.size());
             CCoveragePage page;
             page.key = key;
             std::string root;
