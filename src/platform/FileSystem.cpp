@@ -15,7 +15,8 @@ namespace {
 
 const char kNotSupportedReason[] = "Operation not supported";
 
-// The default pending file, made of a file system's own calls.
+// The default pending file, made of a file system's own calls: written at temporary and renamed
+// to path, or written at path itself when temporary is path.
 class CComposedPendingFile : public CPendingFile {
 public:
     CComposedPendingFile(CFileSystem& fileSystem, std::string path, std::string temporary,
@@ -44,7 +45,7 @@ public:
         if (result && !m_written) {
             result = {FileFailure::Other, "Could not write"};
         }
-        if (result) {
+        if (result && m_temporary != m_path) {
             result = m_fileSystem.RenameFile(m_temporary, m_path);
         }
         m_committed = static_cast<bool>(result);
@@ -96,6 +97,15 @@ COpened<CPendingFile> CFileSystem::OpenPending(const std::string& path, WriteMod
         return opened.result;
     }
     return std::make_unique<CComposedPendingFile>(*this, path, temporary, std::move(opened.file));
+}
+
+COpened<CPendingFile> OpenUnpublished(CFileSystem& fileSystem, const std::string& path,
+                                      WriteMode mode) {
+    COpened<CWriteFile> opened = fileSystem.OpenWrite(path, mode);
+    if (!opened) {
+        return opened.result;
+    }
+    return std::make_unique<CComposedPendingFile>(fileSystem, path, path, std::move(opened.file));
 }
 
 COpened<CFolder> CFileSystem::OpenFolder(const std::string& path,

@@ -100,8 +100,9 @@ public:
 enum class PendingTarget {
     Unknown,  // it may exist: it is looked at first (a link is refused, permissions are kept)
     New,      // there was none when the writer looked: it is looked at only if one has appeared
-    // It lies in a folder that nobody sees under its name yet: CReplacementFile writes it at its
-    // name at once (OpenWrite) and deletes it when the write fails. Never given to OpenPending.
+    // Nobody looks for it yet (its folder, or its own name, is a hidden temporary one):
+    // CReplacementFile writes it at its name at once (OpenUnpublished) and deletes it when the
+    // write fails. Never given to OpenPending.
     Unpublished,
 };
 
@@ -187,6 +188,11 @@ public:
     // false, for file systems without links.
     virtual bool IsLink(const std::string& path);
 };
+
+// A pending file for a PendingTarget::Unpublished target, of any file system: written at path
+// itself with OpenWrite, and deleted when a write fails or it is not committed.
+COpened<CPendingFile> OpenUnpublished(CFileSystem& fileSystem, const std::string& path,
+                                      WriteMode mode);
 
 // The file system in use: the real one unless a test has put another in its place.
 CFileSystem& GetFileSystem();
