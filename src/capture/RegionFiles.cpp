@@ -83,14 +83,32 @@ void CRegionFiles::NameFolders(bool record) {
         if (!unnamed.twin) {
             continue;
         }
-        if (const CFileResult named = fileSystem.RenameFolder(unnamed.place, folder); !named) {
-            if (record) {
-                m_failures.Record(folder, named.reason);
-            }
+        const CFileResult named = fileSystem.RenameFolder(unnamed.place, folder);
+        if (!named && fileSystem.IsFolder(folder) && !fileSystem.IsLink(folder)) {
+            MergeInto(unnamed.place, folder, record);
+        } else if (!named && record) {
+            m_failures.Record(folder, named.reason);
+        }
+        if (!named) {
             RemoveTemporaryFolder(fileSystem, unnamed.place);
         }
     }
     m_unnamed.clear();
+}
+
+void CRegionFiles::MergeInto(const std::string& twin, const std::string& folder, bool record) {
+    CFileSystem& fileSystem = GetFileSystem();
+    std::vector<CFolderEntry> entries;
+    fileSystem.ListFolder(twin, entries);
+    for (const CFolderEntry& entry : entries) {
+        const std::string from = JoinPath(twin, entry.name);
+        const std::string to = JoinPath(folder, entry.name);
+        const CFileResult moved =
+            entry.isDirectory ? fileSystem.RenameFolder(from, to) : fileSystem.RenameFile(from, to);
+        if (!moved && record) {
+            m_failures.Record(to, moved.reason);
+        }
+    }
 }
 
 void CRegionFiles::RecordWrite(const std::string& path, const std::string& folder, bool onDisk,

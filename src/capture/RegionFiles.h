@@ -44,7 +44,8 @@ private:
 // A page folder the level makes is made under a hidden name beside it and named only when the
 // level's files are written, so that a kill leaves no half-written bitmap in a page folder (the
 // next run removes the hidden folder). Its files go straight to their names in the hidden one.
-// Paths are always given as they will be once named.
+// Should a folder of that name appear meanwhile, the files are moved into it instead. Paths are
+// always given as they will be once named.
 class CRegionFiles {
 public:
     // failures must outlive this.
@@ -100,6 +101,9 @@ private:
     };
     // Names the page folders made since the last Write; failures recorded when record is set.
     void NameFolders(bool record);
+    // Moves what twin holds into folder, which appeared under the name while the level was
+    // captured: its files replace those of the same names, as a write into folder would have.
+    void MergeInto(const std::string& twin, const std::string& folder, bool record);
 
     std::map<std::string, CUnnamed> m_unnamed;  // page folder -> where it lies
     std::string m_path;                         // a path in a hidden folder, its room used again

@@ -147,6 +147,27 @@ TEST(TexHandlerOutputTest, NewPageFolderIsHiddenUntilTheLevelsFilesAreWritten) {
     EXPECT_EQ(ListFilesRecursive(capture / unflushed.key), Files{"Complete.bmp"});
 }
 
+// Someone makes the page folder while the level is captured into its hidden twin: the level's
+// files join what is there, replacing a file of the same name, as writing into it would.
+TEST(TexHandlerOutputTest, PageFolderThatAppearsMeanwhileTakesTheLevelsFiles) {
+    CTempDir dir;
+    const CTile tile(10);
+    CPackBuilder capture(dir / "Capture");
+    CTexHandlerOutput handler(capture.Path());
+    Define(handler, 0, tile);
+    Draw(handler, 0, CBox(0, 8, 0, 8), false);
+    capture.AddFile(tile.key + "/(0--8)(0--8).bmp", "");
+    capture.AddFile(tile.key + "/notes.txt", "mine");
+
+    handler.Flush();
+    EXPECT_EQ(handler.GetFailures().Count(), 0u) << handler.GetFailures().FirstReason();
+    EXPECT_EQ(Names(capture.Path()), Files{tile.key});
+    EXPECT_EQ(ListFilesRecursive(capture / tile.key),
+              (Files{"(0--8)(0--8).bmp", "Complete.bmp", "notes.txt"}));
+    EXPECT_EQ(ReadBytes(capture / tile.key + "/notes.txt"), "mine");
+    EXPECT_NE(ReadBytes(capture / tile.key + "/(0--8)(0--8).bmp"), "");
+}
+
 TEST(TexHandlerOutputTest, UsersFileIsReplacedOnlyByAnOverlappingRectangle) {
     static const struct {
         const char* name;
