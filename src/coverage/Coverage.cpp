@@ -1,12 +1,12 @@
 #include "coverage/Coverage.h"
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <set>
-#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <utility>
@@ -103,7 +103,7 @@ struct CPageUse {
     std::vector<std::uint8_t> pixels;
     std::size_t level = 0;
     int tile = 0;
-    std::size_t tileHash = 0;  // of the tile's pixels when the level was read
+    std::uint64_t tileHash = 0;  // of the tile's pixels when the level was read
     std::array<std::uint32_t, 256> palette{};
     std::set<CBox> rects;
     std::vector<std::string> levels;
@@ -130,10 +130,21 @@ std::string WhyUnread(const CFileResult& read) {
     }
 }
 
-// A hash of a tile's pixels, to tell them again far more cheaply than by their page key.
-std::size_t TileHash(const std::uint8_t* tile) {
-    return std::hash<std::string_view>{}(
-        std::string_view(reinterpret_cast<const char*>(tile), std::size_t{kPageSize} * kPageSize));
+// A hash of a tile's pixels, to tell whether the file changed under the run far more cheaply
+// than by their page key: eight bytes a step in four independent lanes, each word multiplied in.
+std::uint64_t TileHash(const std::uint8_t* tile) {
+    constexpr std::size_t kWords = std::size_t{kPageSize} * kPageSize / 8;
+    constexpr std::uint64_t kPrime = 0x9E3779B97F4A7C15ULL;
+    std::array<std::uint64_t, 4> lanes = {1, 2, 3, 4};
+    for (std::size_t i = 0; i < kWords; i += lanes.size()) {
+        for (std::size_t lane = 0; lane < lanes.size(); ++lane) {
+            std::uint64_t word = 0;
+            std::memcpy(&word, tile + (i + lane) * 8, 8);
+            lanes[lane] = (lanes[lane] ^ word) * kPrime;
+            lanes[lane] ^= lanes[lane] >> 29;
+        }
+    }
+    return lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
 }
 
 void CollectLevel(const CPHDFile& level, std::size_t levelIndex, CLevelUse& use,
@@ -597,7 +608,7 @@ void MarkFaultyRects(CCoverageResult& result, const std::map<std::string, std::s
 
 // Reads the pixels of page again from tile of levelFile, which gave them, of hash tileHash,
 // when the levels were read; false after a message when they are no longer there.
-bool ReadPagePixels(const std::string& levelFile, int tile, std::size_t tileHash,
+bool ReadPagePixels(const std::string& levelFile, int tile, std::uint64_t tileHash,
                     CCoveragePage& page, CUserInteraction& ui) {
     if (!CPHDFile::ReadTile(levelFile, tile, page.pixels) ||
         TileHash(page.pixels.data()) != tileHash) {

@@ -46,27 +46,32 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 // Appends text to out with the characters HTML gives a meaning written as references.
 void AppendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char* reference = nullptr;
+        switch (text[i]) {
             case '&':
-                out += "&amp;";
+                reference = "&amp;";
                 break;
             case '<':
-                out += "&lt;";
+                reference = "&lt;";
                 break;
             case '>':
-                out += "&gt;";
+                reference = "&gt;";
                 break;
             case '"':
-                out += "&quot;";
+                reference = "&quot;";
                 break;
             case '\'':
-                out += "&#39;";
+                reference = "&#39;";
                 break;
             default:
-                out += c;
+                continue;
         }
+        out.append(text, start, i - start).append(reference);
+        start = i + 1;
     }
+    out.append(text, start);
 }
 
 std::string Escape(const std::string& text) {
@@ -192,15 +197,11 @@ std::string EntryList(const CCoveragePage& page, CoverageStatus status, const st
     return "<h4>" + title + "</h4>\n<ul class=\"entries\">\n" + items + "</ul>\n";
 }
 
-// A picture of the page (the page's own, or with the pack) with every used rectangle outlined,
-// the missing ones last so that they are never hidden, and the unlike images over all.
-std::string OutlinedPicture(const CCoveragePage& page, const std::string& source,
-                            const std::string& alt, bool smooth) {
-    const int size = CCoveragePage::kSize * kPictureScale;
-    std::string html = "<div class=\"pic\"><img src=\"" + Escape(source) + "\" width=\"" +
-                       std::to_string(size) + "\" height=\"" + std::to_string(size) + "\"" +
-                       (smooth ? " class=\"smooth\"" : "") + " alt=\"" + Escape(alt) + "\"/>\n";
+// The outlines laid over a page's pictures: every used rectangle, the missing ones last so that
+// they are never hidden, and the unlike images over all.
+std::string OutlineSpans(const CCoveragePage& page) {
     // Appended piece by piece: a page has hundreds of rectangles.
+    std::string html;
     std::string title;
     auto span = [&html, &title](const CBox& box, std::string_view cls, std::string_view more) {
         html += "<span class=\"r ";
@@ -238,8 +239,18 @@ std::string OutlinedPicture(const CCoveragePage& page, const std::string& source
             span(packRect.box, "unlike", "");
         }
     }
-    html += "</div>\n";
     return html;
+}
+
+// A picture of the page (the page's own, or with the pack) with its outlines (OutlineSpans).
+void AppendOutlinedPicture(std::string& html, const std::string& source, const std::string& alt,
+                           bool smooth, const std::string& spans) {
+    const std::string size = std::to_string(CCoveragePage::kSize * kPictureScale);
+    html += "<div class=\"pic\"><img src=\"" + Escape(source) + "\" width=\"" + size +
+            "\" height=\"" + size + "\"" + (smooth ? " class=\"smooth\"" : "") + " alt=\"" +
+            Escape(alt) + "\"/>\n";
+    html += spans;
+    html += "</div>\n";
 }
 
 // The unlike images of every page: entry name, likeness, file, and the page's pixels beside the
@@ -371,16 +382,17 @@ bool WriteHtml(CReplacementFile& file, const CCoverageResult& result,
                 Escape(JoinNames(page.levels)) + ": " + CountsText(page.counts) + "</p>\n";
         // The page at its own pixels, scaled by the browser, and beside it the page with the
         // pack at the pack's scale, shrunk by the browser; the same outlines lie over both.
-        html += "<div class=\"pics\">\n<figure><figcaption>Original</figcaption>\n" +
-                OutlinedPicture(page, UrlName(filesFolderName) + "/" + UrlName(PictureName(page)),
-                                "Page " + page.key, false) +
-                "</figure>\n";
+        const std::string spans = OutlineSpans(page);
+        html += "<div class=\"pics\">\n<figure><figcaption>Original</figcaption>\n";
+        AppendOutlinedPicture(html, UrlName(filesFolderName) + "/" + UrlName(PictureName(page)),
+                              "Page " + page.key, false, spans);
+        html += "</figure>\n";
         if (HasPackPicture(page)) {
-            html += "<figure><figcaption>With the pack</figcaption>\n" +
-                    OutlinedPicture(page,
-                                    UrlName(filesFolderName) + "/" + UrlName(PackPictureName(page)),
-                                    "Page " + page.key + " with the pack", true) +
-                    "</figure>\n";
+            html += "<figure><figcaption>With the pack</figcaption>\n";
+            AppendOutlinedPicture(html,
+                                  UrlName(filesFolderName) + "/" + UrlName(PackPictureName(page)),
+                                  "Page " + page.key + " with the pack", true, spans);
+            html += "</figure>\n";
         }
         html += "</div>\n";
         html += EntryList(page, CoverageStatus::Missing, "Missing");

@@ -341,25 +341,39 @@ CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPix
     const int height = y1 - y0;
     // The colour of the index the game draws transparent, which the page shows in its place.
     const std::uint32_t transparent = page.palette[0] & 0xFFFFFF;
+    const auto ownColour = [&page, x0, y0](int x, int y) {
+        return page.palette[page.pixels[static_cast<std::size_t>(y0 + y) * kPageSize + (x0 + x)]] &
+               0xFFFFFF;
+    };
+    const auto packColour = [&reduced, &box, transparent, x0, y0](int x, int y) {
+        const std::uint32_t colour = reduced.At(x0 + x - box.m_x0, y0 + y - box.m_y0);
+        return ((colour >> 24) < 0x80 ? transparent : colour) & 0xFFFFFF;
+    };
+    // Most images of a pack show the page's own pixels: told at the first pixel that differs,
+    // before anything is held.
+    const auto differs = [&]() {
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                if (ownColour(x, y) != packColour(x, y)) {
+                    return true;
+                }
+            }
+        }
+        return false;
+    };
+    if (!differs()) {
+        likeness.same = true;  // alike in every figure, without the windows' sums
+        return likeness;
+    }
     const std::size_t count = static_cast<std::size_t>(width) * height;
     std::vector<std::uint32_t> ownColours(count);
     std::vector<std::uint32_t> packColours(count);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            const std::uint8_t index =
-                page.pixels[static_cast<std::size_t>(y0 + y) * kPageSize + (x0 + x)];
-            std::uint32_t packColour = reduced.At(x0 + x - box.m_x0, y0 + y - box.m_y0);
-            if ((packColour >> 24) < 0x80) {
-                packColour = transparent;
-            }
             const std::size_t i = static_cast<std::size_t>(y) * width + x;
-            ownColours[i] = page.palette[index] & 0xFFFFFF;
-            packColours[i] = packColour & 0xFFFFFF;
+            ownColours[i] = ownColour(x, y);
+            packColours[i] = packColour(x, y);
         }
-    }
-    if (ownColours == packColours) {
-        likeness.same = true;  // alike in every figure, without the windows' sums
-        return likeness;
     }
     std::vector<double> own(count);
     std::vector<double> pack(count);

@@ -133,9 +133,11 @@ bool LooksIncompressible(png_bytepp rows, std::int32_t width, std::int32_t heigh
     std::int32_t sampled = 0;
     for (std::int32_t y = 0; y < height; y += 4, ++sampled) {
         const png_bytep row = rows[y];
-        ++counts[0][row[0]];
-        for (std::int32_t x = 1; x < width; ++x) {
+        for (std::int32_t x = 0; x < width; ++x) {
             ++counts[static_cast<std::size_t>(x & 3)][row[x]];
+        }
+        // Apart from the counts, so that it runs many bytes a step.
+        for (std::int32_t x = 1; x < width; ++x) {
             repeats += row[x] == row[x - 1] ? 1 : 0;
         }
     }
@@ -246,11 +248,16 @@ namespace {
 // Encodes rows of bytesPerPixel samples each (palette indices when colours is given, else red,
 // green, blue).
 bool EncodeSamples(std::int32_t width, std::int32_t height, std::size_t bytesPerPixel,
-                   std::vector<png_byte>& samples, png_colorp colours, std::string& bytes) {
+                   const png_byte* samples, png_colorp colours, std::string& bytes) {
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * bytesPerPixel;
     std::vector<png_bytep> rows(static_cast<std::size_t>(height));
     for (std::size_t y = 0; y < rows.size(); ++y) {
-        rows[y] = samples.data() + y * static_cast<std::size_t>(width) * bytesPerPixel;
+        // libpng's writer copies every row before it filters it: the rows are only read.
+        rows[y] = const_cast<png_bytep>(samples + y * rowBytes);
     }
+    // Room for the file of samples that do not deflate, so that it is not copied as it grows;
+    // a picture that deflates well gives most of it back when the report takes its bytes.
+    bytes.reserve(bytes.size() + rows.size() * (rowBytes + 1) * 1025 / 1024 + 2048);
     CPngWriteStructs structs;
     structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (structs.png == nullptr) {
@@ -272,8 +279,7 @@ bool EncodeIndexedPng(std::int32_t width, std::int32_t height,
         colours[i].green = static_cast<png_byte>(palette[i] >> 8);
         colours[i].blue = static_cast<png_byte>(palette[i]);
     }
-    std::vector<png_byte> samples(indices.begin(), indices.end());
-    return EncodeSamples(width, height, 1, samples, colours.data(), bytes);
+    return EncodeSamples(width, height, 1, indices.data(), colours.data(), bytes);
 }
 
 bool EncodeRgbPng(std::int32_t width, std::int32_t height, const std::vector<std::uint32_t>& rgb,
@@ -284,7 +290,7 @@ bool EncodeRgbPng(std::int32_t width, std::int32_t height, const std::vector<std
         samples[3 * i + 1] = static_cast<png_byte>(rgb[i] >> 8);
         samples[3 * i + 2] = static_cast<png_byte>(rgb[i]);
     }
-    return EncodeSamples(width, height, 3, samples, nullptr, bytes);
+    return EncodeSamples(width, height, 3, samples.data(), nullptr, bytes);
 }
 
 }  // namespace ostrake
