@@ -96,6 +96,16 @@ private:
     mutable std::map<std::string, CImageRead> m_images;
 };
 
+// Rectangles as the levels give them: appended level after level, then sorted and each made one
+// by SettleBoxes; a third of the memory a set of them takes.
+using CBoxList = std::vector<CBox>;
+
+void SettleBoxes(CBoxList& boxes) {
+    std::sort(boxes.begin(), boxes.end());
+    boxes.erase(std::unique(boxes.begin(), boxes.end()), boxes.end());
+    boxes.shrink_to_fit();
+}
+
 // What the levels say about one page before the pack is asked.
 struct CPageUse {
     // Its pixels when an earlier result holds them; else they are read again from tile of the
@@ -104,19 +114,37 @@ struct CPageUse {
     std::size_t level = 0;
     int tile = 0;
     std::uint64_t tileHash = 0;  // of the tile's pixels when the level was read
-    std::array<std::uint32_t, 256> palette{};
-    std::set<CBox> rects;
+    std::size_t palette = 0;     // index into the run's palettes
+    CBoxList rects;
     std::vector<std::string> levels;
 };
 
 struct CLevelUse {
     std::string file;
     std::string name;
-    std::map<std::string, std::set<CBox>> pages;
+    std::map<std::string, CBoxList> pages;
 };
 
-// The rectangles of a level, page by page: each texture slot merges what is drawn on it in
-// texture order, starting empty as in an empty capture folder; slots of one page are united.
+// What the levels say before the pack is asked: every page by key, each level's pages, and the
+// palettes the pages take (one a level: a page takes that of the first level that uses it).
+struct CLevelsRead {
+    std::map<std::string, CPageUse> pages;
+    std::vector<CLevelUse> levels;
+    std::vector<std::array<std::uint32_t, 256>> palettes;
+
+    // Sorts every list of rectangles once all are added.
+    void Settle() {
+        for (auto& page : pages) {
+            SettleBoxes(page.second.rects);
+        }
+        for (CLevelUse& level : levels) {
+            for (auto& page : level.pages) {
+                SettleBoxes(page.second);
+            }
+        }
+    }
+};
+
 // What follows a link's target that cannot be read, in the link's problem.
 std::string WhyUnread(const CFileResult& read) {
     switch (read.failure) {
@@ -147,8 +175,10 @@ std::uint64_t TileHash(const std::uint8_t* tile) {
     return lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
 }
 
-void CollectLevel(const CPHDFile& level, std::size_t levelIndex, CLevelUse& use,
-                  std::map<std::string, CPageUse>& pages) {
+// The rectangles of a level, page by page: each texture slot merges what is drawn on it in
+// texture order, starting empty as in an empty capture folder; slots of one page are united.
+void CollectLevel(const CPHDFile& level, std::size_t levelIndex, CLevelsRead& read) {
+    CLevelUse& use = read.levels[levelIndex];
     const int numTiles = std::min(level.NumTiles(), kNumSlots);
     std::vector<std::vector<CBox>> drawn(static_cast<std::size_t>(std::max(numTiles, 0)));
     for (int j = 0; j < level.NumTextures(); ++j) {
@@ -158,6 +188,7 @@ void CollectLevel(const CPHDFile& level, std::size_t levelIndex, CLevelUse& use,
         }
         drawn[static_cast<std::size_t>(area.tile)].emplace_back(2, AreaVertices(area).vertices);
     }
+    bool paletteTaken = false;
     for (int i = 0; i < numTiles; ++i) {
         const std::vector<CBox> merged =
             MergeDrawnBoxes(drawn[static_cast<std::size_t>(i)], kPageSize, kPageSize);
@@ -167,16 +198,22 @@ void CollectLevel(const CPHDFile& level, std::size_t levelIndex, CLevelUse& use,
         const std::uint8_t* tile = level.Tile(i);
         const std::size_t tileBytes = std::size_t{kPageSize} * kPageSize;
         const std::string key = CMappingFile::KeyFromDigest(ComputeMd5(tile, tileBytes));
-        use.pages[key].insert(merged.begin(), merged.end());
-        const auto [it, added] = pages.try_emplace(key);
+        CBoxList& levelBoxes = use.pages[key];
+        levelBoxes.insert(levelBoxes.end(), merged.begin(), merged.end());
+        const auto [it, added] = read.pages.try_emplace(key);
         CPageUse& page = it->second;
         if (added) {
+            if (!paletteTaken) {
+                std::copy(level.Palette(), level.Palette() + 256,
+                          read.palettes.emplace_back().begin());
+                paletteTaken = true;
+            }
             page.level = levelIndex;
             page.tile = i;
             page.tileHash = TileHash(tile);
-            std::copy(level.Palette(), level.Palette() + 256, page.palette.begin());
+            page.palette = read.palettes.size() - 1;
         }
-        page.rects.insert(merged.begin(), merged.end());
+        page.rects.insert(page.rects.end(), merged.begin(), merged.end());
         if (page.levels.empty() || page.levels.back() != use.name) {
             page.levels.push_back(use.name);
         }
@@ -487,7 +524,7 @@ bool TakeEarlierLikeness(const CEarlierRun& earlier, const std::string& path,
 std::shared_ptr<const CPixels> CheckImage(const std::string& path,
                                           const std::vector<CImageUse>& imageUses,
                                           const CImageRead* read, const CEarlierRun& earlier,
-                                          bool compare, CCoverageResult& result) {
+                                          bool compare, bool keepFacts, CCoverageResult& result) {
     CImageRead fresh;
     bool compared = false;
     if (read == nullptr) {
@@ -503,8 +540,10 @@ std::shared_ptr<const CPixels> CheckImage(const std::string& path,
         read = &fresh;
     }
     const CImageFacts& facts = read->facts;
-    // An image that supplies several pages is told unreadable once.
-    const bool first = result.images.insert_or_assign(path, facts).second;
+    // An image that supplies several pages is told unreadable once. Without keepFacts, only
+    // the facts of unreadable images are kept, for that.
+    const bool first =
+        keepFacts || !facts.readable ? result.images.insert_or_assign(path, facts).second : true;
     if (!facts.readable) {
         if (first) {
             result.problems.push_back(
@@ -549,7 +588,7 @@ std::shared_ptr<const CPixels> CheckImage(const std::string& path,
 std::vector<std::shared_ptr<const CPixels>> CheckPageImages(
     std::size_t pageIndex, const std::map<std::string, CImageRead>& read,
     const std::map<std::string, std::string>& broken, const CEarlierRun& earlier, bool compare,
-    CCoverageResult& result) {
+    bool keepFacts, CCoverageResult& result) {
     const std::vector<CPackRect>& supplied = result.pages[pageIndex].supplied;
     std::map<std::string, std::vector<CImageUse>> uses;  // image -> the rectangles it supplies
     for (std::size_t i = 0; i < supplied.size(); ++i) {
@@ -561,49 +600,14 @@ std::vector<std::shared_ptr<const CPixels>> CheckPageImages(
             continue;
         }
         const auto it = read.find(path);
-        const std::shared_ptr<const CPixels> pixels = CheckImage(
-            path, imageUses, it == read.end() ? nullptr : &it->second, earlier, compare, result);
+        const std::shared_ptr<const CPixels> pixels =
+            CheckImage(path, imageUses, it == read.end() ? nullptr : &it->second, earlier, compare,
+                       keepFacts, result);
         for (const CImageUse& use : imageUses) {
             images[use.packRect] = pixels;
         }
     }
     return images;
-}
-
-// Gives every used rectangle that a faulty file supplies (an unreadable image, one of a wrong
-// size, a link to nothing) that file's first fault.
-void MarkFaultyRects(CCoverageResult& result, const std::map<std::string, std::string>& links) {
-    std::map<std::string, std::string> faults;  // image path as found -> its fault
-    for (const CCoverageProblem& problem : result.problems) {
-        std::string path = problem.file;
-        if (problem.kind == ProblemKind::BrokenLink) {
-            // The pack model gives the link's target as the file that supplies the rectangle.
-            const auto link = links.find(problem.file);
-            if (link == links.end()) {
-                continue;
-            }
-            path = link->second;
-        } else if (problem.kind != ProblemKind::UnreadableImage &&
-                   problem.kind != ProblemKind::ImageSize) {
-            continue;
-        }
-        faults.emplace(path, std::string(ProblemKindName(problem.kind)) + ": " + problem.file +
-                                 ": " + problem.detail);
-    }
-    if (faults.empty()) {
-        return;
-    }
-    for (CCoveragePage& page : result.pages) {
-        for (CUsedRect& rect : page.rects) {
-            for (const CPackRect& packRect : page.supplied) {
-                const auto fault = faults.find(packRect.path);
-                if (fault != faults.end() && rect.box.Overlaps(packRect.box)) {
-                    rect.problem = fault->second;
-                    break;
-                }
-            }
-        }
-    }
 }
 
 // Reads the pixels of page again from tile of levelFile, which gave them, of hash tileHash,
@@ -642,73 +646,117 @@ void CheckNewLinks(CCoverageMapping& mapping, std::map<std::string, CImageRead>&
     }
 }
 
+// Adds page, the ordinal-th of the run, to every level of levels that uses it, with the level's
+// rectangles of it (indices into page.rects, unless keepRects is false) and their counts; the
+// levels' own lists of the page's rectangles go.
+void AddLevelPages(const CCoveragePage& page, std::size_t ordinal, bool keepRects,
+                   std::vector<CLevelUse>& levels, CCoverageResult& result) {
+    for (std::size_t l = 0; l < levels.size(); ++l) {
+        const auto used = levels[l].pages.find(page.key);
+        if (used == levels[l].pages.end()) {
+            continue;
+        }
+        CLevelPage levelPage;
+        levelPage.page = ordinal;
+        for (const CBox& box : used->second) {
+            const auto rectIt =
+                std::lower_bound(page.rects.begin(), page.rects.end(), box,
+                                 [](const CUsedRect& rect, const CBox& b) { return rect.box < b; });
+            if (keepRects) {
+                levelPage.rects.push_back(static_cast<std::size_t>(rectIt - page.rects.begin()));
+            }
+            Count(*rectIt, levelPage.counts);
+        }
+        CCoverageLevel& level = result.levels[l];
+        AddCounts(levelPage.counts, level.counts);
+        level.pages.push_back(std::move(levelPage));
+        levels[l].pages.erase(used);
+    }
+}
+
 // Everything after the levels are read: the pack looked up for every used page and its images
-// checked, page after page, the pages handed on to sink as they are done, then the levels'
-// counts. Each texture file is opened once, by the lookup, which reads the images there.
-OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
-                             const std::vector<CLevelUse>& levelUses, const CEarlierRun& earlier,
+// checked, page after page, the pages handed on to sink as they are done, with the levels'
+// counts. Each texture file is opened once, by the lookup, which reads the images there. What
+// the levels said of a page goes once the page is done; so does the page itself when the sink
+// keeps what it needs of it (KeepsPages).
+OperationStatus EvaluatePack(CLevelsRead& levels, const CEarlierRun& earlier,
                              CCoveragePageSink* sink, CUserInteraction& ui,
                              CCoverageResult& result) {
     CCoverageMapping mapping(earlier.Textures());
     const bool compare = sink == nullptr || sink->WantsLikeness();
+    const bool keepPages = sink == nullptr || sink->KeepsPages();
     std::set<std::string> looked;               // link targets looked at
     std::map<std::string, std::string> broken;  // of those, the ones that cannot be read
+    for (const CLevelUse& use : levels.levels) {
+        CCoverageLevel& level = result.levels.emplace_back();
+        level.file = use.file;
+        level.name = use.name;
+    }
     try {
         mapping.ReadFolder(result.packFolder);
-        std::size_t done = 0;
-        for (auto& [key, use] : uses) {
+        const std::size_t pageCount = levels.pages.size();
+        for (std::size_t done = 0; !levels.pages.empty(); ++done) {
             if (ui.IsCancelled()) {
                 return EndCancelled(ui);
             }
-            ui.ReportProgress("Reading pack images", done++, uses.size());
+            ui.ReportProgress("Reading pack images", done, pageCount);
+            const auto node = levels.pages.extract(levels.pages.begin());
+            CPageUse& use = node.mapped();
             CCoveragePage page;
-            page.key = key;
+            page.key = node.key();
             std::string root;
-            mapping.GetPagePaths(key, root, page.folder);
+            mapping.GetPagePaths(page.key, root, page.folder);
             if (!use.pixels.empty()) {
                 page.pixels = std::move(use.pixels);
-            } else if (!ReadPagePixels(levelUses[use.level].file, use.tile, use.tileHash, page,
+            } else if (!ReadPagePixels(levels.levels[use.level].file, use.tile, use.tileHash, page,
                                        ui)) {
                 return OperationStatus::Failed;
             }
-            page.palette = use.palette;
+            page.palette = levels.palettes[use.palette];
             page.levels = std::move(use.levels);
             page.rects.reserve(use.rects.size());
             for (const CBox& box : use.rects) {
                 page.rects.push_back({box, CoverageStatus::Missing, 0, ""});
             }
-            use.rects.clear();  // the page's own list holds them now
-            const std::vector<CTexEntry> entries = mapping.FindTextures(key);
+            const std::vector<CTexEntry> entries = mapping.FindTextures(page.key);
             RatePage(page, entries, result.problems);
+            page.supplied.reserve(entries.size());
             for (const CTexEntry& entry : entries) {
                 page.supplied.push_back({entry.box, entry.path});
-                result.packFiles.push_back(entry.path);
+                if (keepPages) {
+                    result.packFiles.push_back(entry.path);
+                }
             }
             AddCounts(page.counts, result.total);
+            AddLevelPages(page, done, keepPages, levels.levels, result);
             result.pages.push_back(std::move(page));
 
             std::map<std::string, CImageRead> read = mapping.TakeImages();
             CheckNewLinks(mapping, read, looked, broken, result);
             const std::size_t index = result.pages.size() - 1;
             const std::vector<std::shared_ptr<const CPixels>> images =
-                CheckPageImages(index, read, broken, earlier, compare, result);
+                CheckPageImages(index, read, broken, earlier, compare, keepPages, result);
             if (sink != nullptr) {
                 if (!sink->TakePage(result.pages[index], images)) {
                     return OperationStatus::Failed;
                 }
-                if (!sink->KeepsPagePixels()) {
+                if (!keepPages) {
+                    result.pages.pop_back();
+                } else if (!sink->KeepsPagePixels()) {
                     result.pages[index].pixels = std::vector<std::uint8_t>();
                 }
             }
         }
-        ui.ReportProgress("Reading pack images", uses.size(), uses.size());
+        ui.ReportProgress("Reading pack images", pageCount, pageCount);
     } catch (const CInvalidMappingError& error) {
         ui.ShowMessage(error.what(), MessageKind::Failure);
         return OperationStatus::Failed;
     }
 
-    for (const auto& link : mapping.Links()) {
-        result.packFiles.push_back(link.first);
+    if (keepPages) {
+        for (const auto& link : mapping.Links()) {
+            result.packFiles.push_back(link.first);
+        }
     }
     for (const auto& [key, folder] : mapping.MappedFolders()) {
         if (!GetFileSystem().IsFolder(folder)) {
@@ -717,30 +765,12 @@ OperationStatus EvaluatePack(std::map<std::string, CPageUse>& uses,
         }
     }
     std::sort(result.problems.begin(), result.problems.end());
-    MarkFaultyRects(result, mapping.Links());
     result.links = mapping.Links();
-
-    for (const CLevelUse& use : levelUses) {
-        CCoverageLevel level;
-        level.file = use.file;
-        level.name = use.name;
-        for (const auto& [key, boxes] : use.pages) {
-            const auto pageIt = std::lower_bound(
-                result.pages.begin(), result.pages.end(), key,
-                [](const CCoveragePage& page, const std::string& k) { return page.key < k; });
-            CLevelPage levelPage;
-            levelPage.page = static_cast<std::size_t>(pageIt - result.pages.begin());
-            for (const CBox& box : boxes) {
-                const auto rectIt = std::lower_bound(
-                    pageIt->rects.begin(), pageIt->rects.end(), box,
-                    [](const CUsedRect& rect, const CBox& b) { return rect.box < b; });
-                levelPage.rects.push_back(static_cast<std::size_t>(rectIt - pageIt->rects.begin()));
-                Count(*rectIt, levelPage.counts);
-            }
-            AddCounts(levelPage.counts, level.counts);
-            level.pages.push_back(std::move(levelPage));
+    const std::map<std::string, std::string> faults = ImageFaults(result);
+    if (!faults.empty()) {
+        for (CCoveragePage& page : result.pages) {
+            MarkFaultyRects(page, faults);
         }
-        result.levels.push_back(std::move(level));
     }
     return OperationStatus::Succeeded;
 }
@@ -812,8 +842,7 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
         return OperationStatus::Failed;
     }
 
-    std::map<std::string, CPageUse> uses;
-    std::vector<CLevelUse> levelUses;
+    CLevelsRead levels;
     for (std::size_t i = 0; i < levelFiles.size(); ++i) {
         if (ui.IsCancelled()) {
             return EndCancelled(ui);
@@ -822,10 +851,10 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
         // A level given again, under its own name or another (a link, another spelling of
         // the path), is one level: counted once, the later names left out.
         const auto same =
-            std::find_if(levelUses.begin(), levelUses.end(), [&](const CLevelUse& use) {
+            std::find_if(levels.levels.begin(), levels.levels.end(), [&](const CLevelUse& use) {
                 return GetFileSystem().IsSameFile(use.file, levelFiles[i]);
             });
-        if (same != levelUses.end()) {
+        if (same != levels.levels.end()) {
             result.duplicates.push_back({levelFiles[i], same->file});
             continue;
         }
@@ -834,11 +863,12 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
         if (!level.Load(levelFiles[i], levelUi)) {
             return OperationStatus::Failed;
         }
-        levelUses.push_back({levelFiles[i], LevelName(levelFiles[i]), {}});
-        CollectLevel(level, levelUses.size() - 1, levelUses.back(), uses);
+        levels.levels.push_back({levelFiles[i], LevelName(levelFiles[i]), {}});
+        CollectLevel(level, levels.levels.size() - 1, levels);
     }
     ui.ReportProgress("Reading levels", levelFiles.size(), levelFiles.size());
-    return EvaluatePack(uses, levelUses, CEarlierRun(), sink, ui, result);
+    levels.Settle();
+    return EvaluatePack(levels, CEarlierRun(), sink, ui, result);
 }
 
 OperationStatus RefreshCoverage(CCoverageResult& result,
@@ -848,32 +878,33 @@ OperationStatus RefreshCoverage(CCoverageResult& result,
         return OperationStatus::Failed;
     }
     const CEarlierRun earlier(result, changedFolders);
-    std::map<std::string, CPageUse> uses;
+    CLevelsRead levels;
     for (const CCoveragePage& page : result.pages) {
-        CPageUse& use = uses[page.key];
+        CPageUse& use = levels.pages[page.key];
         use.pixels = page.pixels;
-        use.palette = page.palette;
+        use.palette = levels.palettes.size();
+        levels.palettes.push_back(page.palette);
         use.levels = page.levels;
         for (const CUsedRect& rect : page.rects) {
-            use.rects.insert(use.rects.end(), rect.box);
+            use.rects.push_back(rect.box);
         }
     }
-    std::vector<CLevelUse> levelUses;
     for (const CCoverageLevel& level : result.levels) {
         CLevelUse use{level.file, level.name, {}};
         for (const CLevelPage& levelPage : level.pages) {
             const CCoveragePage& page = result.pages[levelPage.page];
-            std::set<CBox>& boxes = use.pages[page.key];
+            CBoxList& boxes = use.pages[page.key];
             for (const std::size_t rect : levelPage.rects) {
-                boxes.insert(boxes.end(), page.rects[rect].box);
+                boxes.push_back(page.rects[rect].box);
             }
         }
-        levelUses.push_back(std::move(use));
+        levels.levels.push_back(std::move(use));
     }
+    levels.Settle();
     CCoverageResult fresh;
     fresh.packFolder = result.packFolder;
     fresh.duplicates = result.duplicates;
-    const OperationStatus status = EvaluatePack(uses, levelUses, earlier, nullptr, ui, fresh);
+    const OperationStatus status = EvaluatePack(levels, earlier, nullptr, ui, fresh);
     if (status == OperationStatus::Succeeded) {
         result = std::move(fresh);
     }
@@ -892,6 +923,42 @@ std::vector<std::string> CoverageFolders(const CCoverageResult& result) {
     }
     folders.erase(std::string());
     return {folders.begin(), folders.end()};
+}
+
+std::map<std::string, std::string> ImageFaults(const CCoverageResult& result) {
+    std::map<std::string, std::string> faults;
+    for (const CCoverageProblem& problem : result.problems) {
+        std::string path = problem.file;
+        if (problem.kind == ProblemKind::BrokenLink) {
+            // The pack model gives the link's target as the file that supplies the rectangle.
+            const auto link = result.links.find(problem.file);
+            if (link == result.links.end()) {
+                continue;
+            }
+            path = link->second;
+        } else if (problem.kind != ProblemKind::UnreadableImage &&
+                   problem.kind != ProblemKind::ImageSize) {
+            continue;
+        }
+        faults.emplace(path, std::string(ProblemKindName(problem.kind)) + ": " + problem.file +
+                                 ": " + problem.detail);
+    }
+    return faults;
+}
+
+void MarkFaultyRects(CCoveragePage& page, const std::map<std::string, std::string>& faults) {
+    if (faults.empty()) {
+        return;
+    }
+    for (CUsedRect& rect : page.rects) {
+        for (const CPackRect& packRect : page.supplied) {
+            const auto fault = faults.find(packRect.path);
+            if (fault != faults.end() && rect.box.Overlaps(packRect.box)) {
+                rect.problem = fault->second;
+                break;
+            }
+        }
+    }
 }
 
 }  // namespace ostrake

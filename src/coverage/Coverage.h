@@ -92,7 +92,7 @@ struct CCoveragePage {
 
 // One page as one level uses it: indices into the page's rectangles.
 struct CLevelPage {
-    std::size_t page = 0;  // index into CCoverageResult::pages
+    std::size_t page = 0;  // index into CCoverageResult::pages (when the run kept them)
     std::vector<std::size_t> rects;
     CCoverageCounts counts;
 };
@@ -182,6 +182,12 @@ public:
     // drops them (CCoveragePage::pixels left empty), so that a run holds the pixels of the
     // pages in progress only. Such a result can be neither drawn nor refreshed.
     virtual bool KeepsPagePixels() const { return true; }
+
+    // False when the sink keeps what it needs of every page itself: the run then drops each
+    // page once taken, so that its memory does not grow with the pages. The result then holds
+    // no pages, packFiles, nor facts of readable images; its levels' pages hold their counts but
+    // no rectangles; problems, links and every count are complete.
+    virtual bool KeepsPages() const { return true; }
 };
 
 // Reads the levels and looks every page they use up in the pack at packFolder, listing each
@@ -205,6 +211,14 @@ OperationStatus ComputeCoverage(const std::string& packFolder,
 // result is left as it was.
 OperationStatus RefreshCoverage(CCoverageResult& result,
                                 const std::set<std::string>& changedFolders, CUserInteraction& ui);
+
+// The first fault of every pack image that has one (an unreadable image, one of a wrong size, a
+// link to nothing), by the image's path as the pack model gives it: "Image size: FILE: ...".
+std::map<std::string, std::string> ImageFaults(const CCoverageResult& result);
+
+// Gives every used rectangle of page that an image of faults supplies that image's fault
+// (CUsedRect::problem).
+void MarkFaultyRects(CCoveragePage& page, const std::map<std::string, std::string>& faults);
 
 // The folders whose changes can change result: the pack folder, every page folder that exists
 // and the folder of every image of the pack's rectangles, ascending.

@@ -21,48 +21,76 @@ namespace {
 class CReportSink : public CCoveragePageSink {
 public:
     CReportSink(const CCoverageResult& coverage, const std::vector<std::string>& levelFiles,
-                std::string htmlFile, bool keepPixels, CUserInteraction& ui)
+                std::string htmlFile, bool keepPages, CUserInteraction& ui)
         : m_coverage(coverage),
           m_levelFiles(levelFiles),
           m_htmlFile(std::move(htmlFile)),
-          m_keepPixels(keepPixels),
+          m_keepPages(keepPages),
           m_ui(ui) {}
 
     bool TakePage(const CCoveragePage& page,
                   const std::vector<std::shared_ptr<const CPixels>>& images) override {
-        return Begin() == OperationStatus::Succeeded &&
+        if (!m_begun) {
+            m_begun = true;
+            m_status = Prepare(&page);
+        } else if (m_status == OperationStatus::Succeeded) {
+            NotePackFiles(page);
+        }
+        return m_status == OperationStatus::Succeeded &&
                !Refuse(
                    m_writer->WritePage(page, [&images](std::size_t i) { return images[i].get(); }));
     }
 
-    // Nobody else needs a page's pixels once its pictures are written.
-    bool KeepsPagePixels() const override { return m_keepPixels; }
+    // Nobody else needs the pages once their reports and pictures are written, unless the run's
+    // result is wanted.
+    bool KeepsPagePixels() const override { return m_keepPages; }
+    bool KeepsPages() const override { return m_keepPages; }
 
     // What comes before the first page, once: the prompt for the text report, the checks of
-    // every output and the reports begun. Cancelled when the prompt is; Failed after a message.
+    // every output and the reports begun (for a run that hands no page on). Cancelled when the
+    // prompt is; Failed after a message.
     OperationStatus Begin() {
         if (!m_begun) {
             m_begun = true;
-            m_status = Prepare();
+            m_status = Prepare(nullptr);
         }
         return m_status;
     }
 
     bool Begun() const { return m_begun; }
 
-    // Refuses outputs that are inputs, else writes the reports of the run and puts them in
-    // place; false after a message.
-    bool Finish() { return !Refuse(PackRefusal()) && !Refuse(m_writer->Finish(m_coverage)); }
+    // Refuses outputs that are inputs, now that every link file is known, else writes the
+    // reports of the run and puts them in place; false after a message.
+    bool Finish() {
+        for (const auto& link : m_coverage.links) {
+            m_packOutputs->NotePackFile(link.first);
+        }
+        return !Refuse(PackRefusal()) && !Refuse(m_writer->Finish(m_coverage));
+    }
 
     const CCoverageOutputs& Outputs() const { return m_outputs; }
 
 private:
-    OperationStatus Prepare() {
+    // first: the first page, whose files are the pack's files known so far (null for none).
+    OperationStatus Prepare(const CCoveragePage* first) {
         const std::string textPath = m_ui.ChooseOutputFile("coverage.txt");
         if (textPath.empty()) {
             return OperationStatus::Cancelled;
         }
         m_outputs = CoverageOutputs(textPath, m_htmlFile);
+        std::vector<std::string> files = {m_outputs.text};
+        std::vector<std::string> folders;
+        if (!m_outputs.html.empty()) {
+            files.push_back(m_outputs.html);
+            folders.push_back(m_outputs.pictures);
+        }
+        m_packOutputs = std::make_unique<CPackOutputs>(files, folders);
+        for (const std::string& level : m_levelFiles) {
+            m_packOutputs->NoteInputFile(level, "level file");
+        }
+        if (first != nullptr) {
+            NotePackFiles(*first);
+        }
         // One run at a time writes reports into a folder: two at once could leave the text of
         // one beside the HTML of the other.
         if (!Lock(m_textLock, m_outputs.text) || !Lock(m_htmlLock, m_outputs.html) ||
@@ -73,25 +101,19 @@ private:
         return Refuse(m_writer->Begin()) ? OperationStatus::Failed : OperationStatus::Succeeded;
     }
 
-    // Refuses an output that is one of the pack's files (those the run found) or folders, or a
-    // level file.
+    // Tells the pack's files that supply page (link targets: the links come at the end).
+    void NotePackFiles(const CCoveragePage& page) {
+        for (const CPackRect& packRect : page.supplied) {
+            m_packOutputs->NotePackFile(packRect.path);
+        }
+    }
+
+    // Refuses an output that is one of the pack's files noted so far or folders, or a level
+    // file.
     std::string PackRefusal() const {
-        std::vector<std::string> files = {m_outputs.text};
-        std::vector<std::string> folders;
-        if (!m_outputs.html.empty()) {
-            files.push_back(m_outputs.html);
-            folders.push_back(m_outputs.pictures);
-        }
-        CPackOutputs packOutputs(files, folders);
-        for (const std::string& file : m_coverage.packFiles) {
-            packOutputs.NotePackFile(file);
-        }
-        for (const std::string& level : m_levelFiles) {
-            packOutputs.NoteInputFile(level, "level file");
-        }
         std::vector<CFolderEntry> packEntries;
         GetFileSystem().ListFolder(m_coverage.packFolder, packEntries);
-        return packOutputs.Refusal(m_coverage.packFolder, packEntries);
+        return m_packOutputs->Refusal(m_coverage.packFolder, packEntries);
     }
 
     bool Lock(CFolderLock& folderLock, const std::string& path) {
@@ -119,13 +141,14 @@ private:
     const CCoverageResult& m_coverage;
     const std::vector<std::string>& m_levelFiles;
     std::string m_htmlFile;
-    bool m_keepPixels;
+    bool m_keepPages;
     CUserInteraction& m_ui;
     bool m_begun = false;
     OperationStatus m_status = OperationStatus::Failed;
     CCoverageOutputs m_outputs;
     CFolderLock m_textLock;
     CFolderLock m_htmlLock;
+    std::unique_ptr<CPackOutputs> m_packOutputs;
     std::unique_ptr<CCoverageReportWriter> m_writer;
 };
 

@@ -1,6 +1,8 @@
 #include "coverage/CoverageReport.h"
 
 #include <algorithm>
+#include <cstring>
+#include <map>
 #include <string_view>
 #include <utility>
 
@@ -253,37 +255,38 @@ void AppendOutlinedPicture(std::string& html, const std::string& source, const s
     html += "</div>\n";
 }
 
-// The unlike images of every page: entry name, likeness, file, and the page's pixels beside the
-// image reduced to the rectangle's size (both at the pictures' scale).
-std::string UnlikeList(const CCoverageResult& result, const std::string& filesFolderName) {
-    std::string rows;
-    std::size_t n = 0;
-    for (const CCoveragePage& page : result.pages) {
-        for (const CPackRect& packRect : page.supplied) {
-            if (!packRect.unlike) {
-                continue;
-            }
-            const CBox& box = packRect.box;
-            const std::string width = std::to_string(box.Width() * kPictureScale) + "px";
-            const std::string height = std::to_string(box.Height() * kPictureScale) + "px";
-            const int pageSize = CCoveragePage::kSize * kPictureScale;
-            rows += "<tr><td><code>" + Escape(page.EntryName(box)) + "</code></td><td>" +
-                    LikenessText(packRect.likeness) +
-                    "</td><td><span class=\"crop\" style=\"width: " + width +
-                    "; height: " + height + "; background-image: url(&quot;" +
-                    Escape(UrlName(filesFolderName) + "/" + UrlName(PictureName(page))) +
-                    "&quot;); background-size: " + std::to_string(pageSize) + "px " +
-                    std::to_string(pageSize) +
-                    "px; background-position: " + std::to_string(-box.m_x0 * kPictureScale) +
-                    "px " + std::to_string(-box.m_y0 * kPictureScale) + "px\"></span> <img src=\"" +
-                    Escape(UrlName(filesFolderName) + "/" + UrlName(UnlikePictureName(n))) +
-                    "\" width=\"" + std::to_string(box.Width() * kPictureScale) + "\" height=\"" +
-                    std::to_string(box.Height() * kPictureScale) + "\" alt=\"" +
-                    Escape(packRect.path) + "\"/></td><td><code>" + Escape(packRect.path) +
-                    "</code></td></tr>\n";
-            ++n;
+// The rows of the page's unlike images in the table of them: entry name, likeness, file, and the
+// page's pixels beside the image reduced to the rectangle's size (both at the pictures' scale).
+// n numbers the unlike images across the pages.
+void AppendUnlikeRows(std::string& rows, const CCoveragePage& page, std::size_t& n,
+                      const std::string& filesFolderName) {
+    for (const CPackRect& packRect : page.supplied) {
+        if (!packRect.unlike) {
+            continue;
         }
+        const CBox& box = packRect.box;
+        const std::string width = std::to_string(box.Width() * kPictureScale) + "px";
+        const std::string height = std::to_string(box.Height() * kPictureScale) + "px";
+        const int pageSize = CCoveragePage::kSize * kPictureScale;
+        rows += "<tr><td><code>" + Escape(page.EntryName(box)) + "</code></td><td>" +
+                LikenessText(packRect.likeness) +
+                "</td><td><span class=\"crop\" style=\"width: " + width + "; height: " + height +
+                "; background-image: url(&quot;" +
+                Escape(UrlName(filesFolderName) + "/" + UrlName(PictureName(page))) +
+                "&quot;); background-size: " + std::to_string(pageSize) + "px " +
+                std::to_string(pageSize) +
+                "px; background-position: " + std::to_string(-box.m_x0 * kPictureScale) + "px " +
+                std::to_string(-box.m_y0 * kPictureScale) + "px\"></span> <img src=\"" +
+                Escape(UrlName(filesFolderName) + "/" + UrlName(UnlikePictureName(n))) +
+                "\" width=\"" + std::to_string(box.Width() * kPictureScale) + "\" height=\"" +
+                std::to_string(box.Height() * kPictureScale) + "\" alt=\"" + Escape(packRect.path) +
+                "\"/></td><td><code>" + Escape(packRect.path) + "</code></td></tr>\n";
+        ++n;
     }
+}
+
+// The table of the unlike images of every page, of the rows AppendUnlikeRows made.
+std::string UnlikeTable(const std::string& rows) {
     if (rows.empty()) {
         return "";
     }
@@ -296,10 +299,8 @@ std::string UnlikeList(const CCoverageResult& result, const std::string& filesFo
            rows + "</tbody>\n</table>\n";
 }
 
-// Writes the HTML report to file, a block at a time: the whole text of a large report would be
-// held beside everything else. False when any of it could not be written.
-bool WriteHtml(CReplacementFile& file, const CCoverageResult& result,
-               const std::string& filesFolderName) {
+// The HTML report before its pages: title, levels, legend.
+std::string HtmlHead(const CCoverageResult& result, std::size_t pageCount) {
     const std::string title = "Coverage of " + result.packFolder;
     std::string html =
         "<!DOCTYPE html>\n<html xmlns=\"http://www.w3.org/1999/xhtml\" lang=\"en\">\n<head>\n"
@@ -346,7 +347,7 @@ bool WriteHtml(CReplacementFile& file, const CCoverageResult& result,
                 CountCells(level.counts) + "</tr>\n";
     }
     html += "<tr class=\"total\"" + CountAttributes(result.total) + "><td>Total</td><td>" +
-            std::to_string(result.pages.size()) + "</td>" + CountCells(result.total) +
+            std::to_string(pageCount) + "</td>" + CountCells(result.total) +
             "</tr>\n</tbody>\n</table>\n";
     for (const CDuplicateLevel& duplicate : result.duplicates) {
         html += "<p class=\"duplicate\">" + Escape(DuplicateText(duplicate)) + "</p>\n";
@@ -367,41 +368,39 @@ bool WriteHtml(CReplacementFile& file, const CCoverageResult& result,
         "Unlike: the pack's image looks unlike what it replaces. "
         "Hover a rectangle of a picture for its entry name.</p>\n";
 
-    bool written = true;
-    const auto put = [&file, &html, &written](std::size_t atLeast) {
-        if (html.size() >= atLeast) {
-            written = file.Write(html) && written;
-            html.clear();
-        }
-    };
     html += "<h2>Pages</h2>\n";
-    for (const CCoveragePage& page : result.pages) {
-        put(64 * 1024);
-        const std::string id = "page-" + page.key;
-        html += "<div class=\"page\" id=\"" + id + "\">\n<h3>" + page.key + "</h3>\n<p>Used by " +
-                Escape(JoinNames(page.levels)) + ": " + CountsText(page.counts) + "</p>\n";
-        // The page at its own pixels, scaled by the browser, and beside it the page with the
-        // pack at the pack's scale, shrunk by the browser; the same outlines lie over both.
-        const std::string spans = OutlineSpans(page);
-        html += "<div class=\"pics\">\n<figure><figcaption>Original</figcaption>\n";
-        AppendOutlinedPicture(html, UrlName(filesFolderName) + "/" + UrlName(PictureName(page)),
-                              "Page " + page.key, false, spans);
+    return html;
+}
+
+// The section of one page in the HTML report.
+void AppendHtmlPage(std::string& html, const CCoveragePage& page,
+                    const std::string& filesFolderName) {
+    const std::string id = "page-" + page.key;
+    html += "<div class=\"page\" id=\"" + id + "\">\n<h3>" + page.key + "</h3>\n<p>Used by " +
+            Escape(JoinNames(page.levels)) + ": " + CountsText(page.counts) + "</p>\n";
+    // The page at its own pixels, scaled by the browser, and beside it the page with the
+    // pack at the pack's scale, shrunk by the browser; the same outlines lie over both.
+    const std::string spans = OutlineSpans(page);
+    html += "<div class=\"pics\">\n<figure><figcaption>Original</figcaption>\n";
+    AppendOutlinedPicture(html, UrlName(filesFolderName) + "/" + UrlName(PictureName(page)),
+                          "Page " + page.key, false, spans);
+    html += "</figure>\n";
+    if (HasPackPicture(page)) {
+        html += "<figure><figcaption>With the pack</figcaption>\n";
+        AppendOutlinedPicture(html, UrlName(filesFolderName) + "/" + UrlName(PackPictureName(page)),
+                              "Page " + page.key + " with the pack", true, spans);
         html += "</figure>\n";
-        if (HasPackPicture(page)) {
-            html += "<figure><figcaption>With the pack</figcaption>\n";
-            AppendOutlinedPicture(html,
-                                  UrlName(filesFolderName) + "/" + UrlName(PackPictureName(page)),
-                                  "Page " + page.key + " with the pack", true, spans);
-            html += "</figure>\n";
-        }
-        html += "</div>\n";
-        html += EntryList(page, CoverageStatus::Missing, "Missing");
-        html += EntryList(page, CoverageStatus::Partly, "Partly supplied");
-        html += "</div>\n";
     }
+    html += "</div>\n";
+    html += EntryList(page, CoverageStatus::Missing, "Missing");
+    html += EntryList(page, CoverageStatus::Partly, "Partly supplied");
+    html += "</div>\n";
+}
 
-    html += UnlikeList(result, filesFolderName);
-
+// The HTML report after its pages: the unlike images (unlikeRows, AppendUnlikeRows of every
+// page), the problems and the information.
+std::string HtmlTail(const CCoverageResult& result, const std::string& unlikeRows) {
+    std::string html = UnlikeTable(unlikeRows);
     std::string problems;
     std::string information;
     for (const CCoverageProblem& problem : result.problems) {
@@ -419,8 +418,56 @@ bool WriteHtml(CReplacementFile& file, const CCoverageResult& result,
     html += information.empty() ? "<p>Every pack rectangle of these pages is used.</p>\n"
                                 : head + information + "</tbody>\n</table>\n";
     html += "</body>\n</html>\n";
-    put(0);
-    return written;
+    return html;
+}
+
+// The text report's lines before the pages, with "\n" line ends. Every line passes through
+// OneLine: names of levels and files may hold line ends.
+std::string TextHead(const CCoverageResult& result) {
+    std::string text;
+    const auto line = [&text](const std::string& content) { text += OneLine(content) + "\n"; };
+    line("Coverage of " + result.packFolder + " by " +
+         CountText(result.levels.size(), "level", "levels"));
+    text += "\n";
+    for (const CCoverageLevel& level : result.levels) {
+        line("Level " + level.name + " (" + level.file + "): " +
+             CountText(level.pages.size(), "page", "pages") + ", " + CountsText(level.counts));
+    }
+    for (const CDuplicateLevel& duplicate : result.duplicates) {
+        line(DuplicateText(duplicate));
+    }
+    return text;
+}
+
+// The text report's lines of one page.
+void AppendTextPage(std::string& text, const CCoveragePage& page) {
+    const auto line = [&text](const std::string& content) { text += OneLine(content) + "\n"; };
+    text += "\n";
+    line("Page " + page.key + " (" + JoinNames(page.levels) + "): " + CountsText(page.counts));
+    for (const CoverageStatus status : {CoverageStatus::Missing, CoverageStatus::Partly}) {
+        for (const CUsedRect& rect : page.rects) {
+            if (rect.status == status) {
+                line(std::string("    ") + CoverageStatusName(status) + " " +
+                     page.EntryName(rect.box));
+            }
+        }
+    }
+}
+
+// The text report's lines after the pages: problems, information and the total.
+std::string TextTail(const CCoverageResult& result) {
+    std::string problems;
+    std::string information;
+    for (const CCoverageProblem& problem : result.problems) {
+        (problem.kind == ProblemKind::UnusedRectangle ? information : problems) +=
+            OneLine(std::string("    ") + ProblemKindName(problem.kind) + ": " + problem.file +
+                    ": " + problem.detail) +
+            "\n";
+    }
+    std::string text = "\nProblems\n" + (problems.empty() ? "    none\n" : problems);
+    text += "\nInformation\n" + (information.empty() ? "    none\n" : information);
+    text += "\n" + OneLine(CoverageTotalLine(result)) + "\n";
+    return text;
 }
 
 // The path without the extension of its file name (a leading "." starts no extension).
@@ -451,6 +498,137 @@ CFileResult EncodeUnlikePicture(const CPackRect& packRect, const CPixels* image,
     }
     return EncodePngRgb(width, height, rgb, bytes);
 }
+
+// A page as the reports need it, in the spool: its key, levels, counts, used rectangles and
+// pack rectangles, in the byte order of the machine that writes and reads it back.
+class CPageRecordWriter {
+public:
+    explicit CPageRecordWriter(std::string& out) : m_out(out) {}
+
+    void Page(const CCoveragePage& page) {
+        const std::size_t start = m_out.size();
+        Number(std::uint64_t{0});  // the record's length, set below
+        Text(page.key);
+        Number(page.levels.size());
+        for (const std::string& level : page.levels) {
+            Text(level);
+        }
+        for (const std::int64_t count :
+             {page.counts.supplied, page.counts.partly, page.counts.missing, page.counts.usedPixels,
+              page.counts.suppliedPixels}) {
+            Number(count);
+        }
+        Number(page.rects.size());
+        for (const CUsedRect& rect : page.rects) {
+            Box(rect.box);
+            Number(static_cast<std::uint8_t>(rect.status));
+            Number(rect.suppliedPixels);
+        }
+        Number(page.supplied.size());
+        for (const CPackRect& packRect : page.supplied) {
+            Box(packRect.box);
+            Text(packRect.path);
+            Number(packRect.likeness);
+            Number(static_cast<std::uint8_t>((packRect.unlike ? 1 : 0) |
+                                             (packRect.samePixels ? 2 : 0)));
+        }
+        const std::uint64_t length = m_out.size() - start;
+        std::memcpy(&m_out[start], &length, sizeof length);
+    }
+
+private:
+    template <typename T>
+    void Number(T value) {
+        m_out.append(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void Text(const std::string& text) {
+        Number(text.size());
+        m_out.append(text);
+    }
+    void Box(const CBox& box) {
+        for (const std::int32_t side : {box.m_x0, box.m_x1, box.m_y0, box.m_y1}) {
+            Number(side);
+        }
+    }
+
+    std::string& m_out;
+};
+
+// Reads back what CPageRecordWriter wrote; every read fails once one has run past the end.
+class CPageRecordReader {
+public:
+    explicit CPageRecordReader(std::string_view bytes) : m_bytes(bytes) {}
+
+    bool Page(CCoveragePage& page) {
+        page = CCoveragePage();
+        std::uint64_t length = 0;
+        std::size_t levels = 0;
+        std::size_t rects = 0;
+        std::size_t supplied = 0;
+        if (!Number(length) || !Text(page.key) || !Number(levels)) {
+            return false;
+        }
+        for (std::size_t i = 0; i < levels && m_ok; ++i) {
+            Text(page.levels.emplace_back());
+        }
+        for (std::int64_t* count :
+             {&page.counts.supplied, &page.counts.partly, &page.counts.missing,
+              &page.counts.usedPixels, &page.counts.suppliedPixels}) {
+            Number(*count);
+        }
+        Number(rects);
+        for (std::size_t i = 0; i < rects && m_ok; ++i) {
+            CUsedRect& rect = page.rects.emplace_back();
+            std::uint8_t status = 0;
+            Box(rect.box);
+            Number(status);
+            Number(rect.suppliedPixels);
+            rect.status = static_cast<CoverageStatus>(status);
+        }
+        Number(supplied);
+        for (std::size_t i = 0; i < supplied && m_ok; ++i) {
+            CPackRect& packRect = page.supplied.emplace_back();
+            std::uint8_t flags = 0;
+            Box(packRect.box);
+            Text(packRect.path);
+            Number(packRect.likeness);
+            Number(flags);
+            packRect.unlike = (flags & 1) != 0;
+            packRect.samePixels = (flags & 2) != 0;
+        }
+        return m_ok;
+    }
+
+    bool AtEnd() const { return m_bytes.empty(); }
+
+private:
+    template <typename T>
+    bool Number(T& value) {
+        if (!m_ok || m_bytes.size() < sizeof value) {
+            return m_ok = false;
+        }
+        std::memcpy(&value, m_bytes.data(), sizeof value);
+        m_bytes.remove_prefix(sizeof value);
+        return true;
+    }
+    bool Text(std::string& text) {
+        std::size_t size = 0;
+        if (!Number(size) || m_bytes.size() < size) {
+            return m_ok = false;
+        }
+        text.assign(m_bytes.substr(0, size));
+        m_bytes.remove_prefix(size);
+        return true;
+    }
+    void Box(CBox& box) {
+        for (std::int32_t* side : {&box.m_x0, &box.m_x1, &box.m_y0, &box.m_y1}) {
+            Number(*side);
+        }
+    }
+
+    std::string_view m_bytes;
+    bool m_ok = true;
+};
 
 }  // namespace
 
@@ -484,44 +662,11 @@ std::string CoverageResultText(const CCoverageResult& result) {
 }
 
 std::string CoverageText(const CCoverageResult& result) {
-    // Every line passes through OneLine: names of levels and files may hold line ends.
-    std::string text;
-    const auto line = [&text](const std::string& content) { text += OneLine(content) + "\n"; };
-    line("Coverage of " + result.packFolder + " by " +
-         CountText(result.levels.size(), "level", "levels"));
-    text += "\n";
-    for (const CCoverageLevel& level : result.levels) {
-        line("Level " + level.name + " (" + level.file + "): " +
-             CountText(level.pages.size(), "page", "pages") + ", " + CountsText(level.counts));
-    }
-    for (const CDuplicateLevel& duplicate : result.duplicates) {
-        line(DuplicateText(duplicate));
-    }
+    std::string text = TextHead(result);
     for (const CCoveragePage& page : result.pages) {
-        text += "\n";
-        line("Page " + page.key + " (" + JoinNames(page.levels) + "): " + CountsText(page.counts));
-        for (const CoverageStatus status : {CoverageStatus::Missing, CoverageStatus::Partly}) {
-            for (const CUsedRect& rect : page.rects) {
-                if (rect.status == status) {
-                    line(std::string("    ") + CoverageStatusName(status) + " " +
-                         page.EntryName(rect.box));
-                }
-            }
-        }
+        AppendTextPage(text, page);
     }
-    std::string problems;
-    std::string information;
-    for (const CCoverageProblem& problem : result.problems) {
-        (problem.kind == ProblemKind::UnusedRectangle ? information : problems) +=
-            OneLine(std::string("    ") + ProblemKindName(problem.kind) + ": " + problem.file +
-                    ": " + problem.detail) +
-            "\n";
-    }
-    text += "\nProblems\n" + (problems.empty() ? "    none\n" : problems);
-    text += "\nInformation\n" + (information.empty() ? "    none\n" : information);
-    text += "\n";
-    line(CoverageTotalLine(result));
-    return text;
+    return text + TextTail(result);
 }
 
 std::vector<std::uint32_t> CoveragePicture(const CCoveragePage& page, int scale, bool withPack) {
@@ -641,8 +786,12 @@ CCoverageReportWriter::CCoverageReportWriter(CCoverageOutputs outputs)
 
 CCoverageReportWriter::~CCoverageReportWriter() {
     CFileSystem& fileSystem = GetFileSystem();
-    for (const CStagedPicture& picture : m_staged) {
-        fileSystem.DeleteFile(picture.staged);
+    m_spool.reset();
+    if (!m_spoolPath.empty()) {
+        fileSystem.DeleteFile(m_spoolPath);
+    }
+    if (!m_staging.empty()) {
+        RemoveTemporaryFolder(fileSystem, m_staging);
     }
     // A pictures folder this run made and put nothing in goes again.
     if (m_madePictures && !m_published) {
@@ -662,23 +811,95 @@ std::string CCoverageReportWriter::PutPicture(const std::string& name, const CFi
     if (HoldsBytes(path, bytes)) {
         return "";
     }
-    m_staged.push_back({JoinPath(m_outputs.pictures, TemporaryName()), path});
     const CFileResult written =
-        WritePngBytes(m_staged.back().staged, bytes, PendingTarget::Unpublished);
+        WritePngBytes(JoinPath(m_staging, name), bytes, PendingTarget::Unpublished);
     return written ? "" : WriteFailure(path, written);
 }
 
 std::string CCoverageReportWriter::PublishPictures() {
     CFileSystem& fileSystem = GetFileSystem();
     m_published = true;
-    while (!m_staged.empty()) {
-        const CStagedPicture& picture = m_staged.front();
-        if (const CFileResult moved = fileSystem.RenameFile(picture.staged, picture.path); !moved) {
-            return WriteFailure(picture.path, moved);
-        }
-        m_staged.pop_front();
+    if (m_staging.empty()) {
+        return "";
     }
+    std::vector<CFolderEntry> staged;
+    if (const CFileResult listed = fileSystem.ListFolder(m_staging, staged); !listed) {
+        return WriteFailure(m_outputs.pictures, listed);
+    }
+    for (const CFolderEntry& picture : staged) {
+        const std::string path = JoinPath(m_outputs.pictures, picture.name);
+        if (const CFileResult moved =
+                fileSystem.RenameFile(JoinPath(m_staging, picture.name), path);
+            !moved) {
+            return WriteFailure(path, moved);
+        }
+    }
+    fileSystem.DeleteFolder(m_staging);
+    m_staging.clear();
     return "";
+}
+
+std::string CCoverageReportWriter::FlushSpool() {
+    if (!m_spool || m_spooled.empty()) {
+        return "";
+    }
+    if (!m_spool->Write(m_spooled)) {
+        return WriteFailure(m_outputs.pictures, m_spool->Close());
+    }
+    m_spooled.clear();
+    return "";
+}
+
+std::string CCoverageReportWriter::ReadSpool(const std::function<void(CCoveragePage&)>& take) {
+    CCoveragePage page;
+    const auto takeAll = [&page, &take](std::string& bytes, std::size_t& used) {
+        // Every whole record from used on; the rest waits for more bytes.
+        while (bytes.size() - used >= sizeof(std::uint64_t)) {
+            std::uint64_t length = 0;
+            std::memcpy(&length, bytes.data() + used, sizeof length);
+            if (bytes.size() - used < length) {
+                break;
+            }
+            CPageRecordReader reader(std::string_view(bytes).substr(used, length));
+            if (length < sizeof length || !reader.Page(page) || !reader.AtEnd()) {
+                return false;
+            }
+            take(page);
+            used += length;
+        }
+        return true;
+    };
+    std::size_t used = 0;
+    if (!m_spool) {
+        return takeAll(m_spooled, used) && used == m_spooled.size()
+                   ? ""
+                   : "The pages of the reports could not be read back";
+    }
+    if (std::string failure = FlushSpool(); !failure.empty()) {
+        return failure;
+    }
+    if (const CFileResult closed = m_spool->Close(); !closed) {
+        return WriteFailure(m_outputs.pictures, closed);
+    }
+    COpened<CReadFile> opened = GetFileSystem().OpenRead(m_spoolPath);
+    if (!opened) {
+        return WriteFailure(m_outputs.pictures, opened.result);
+    }
+    std::string bytes;
+    std::vector<char> block(256 * 1024);
+    for (;;) {
+        const std::size_t got = opened.file->Read(block.data(), block.size());
+        if (got == 0) {
+            break;
+        }
+        bytes.erase(0, used);
+        used = 0;
+        bytes.append(block.data(), got);
+        if (!takeAll(bytes, used)) {
+            break;
+        }
+    }
+    return used == bytes.size() ? "" : "The pages of the reports could not be read back";
 }
 
 std::string CCoverageReportWriter::Begin() {
@@ -699,13 +920,32 @@ std::string CCoverageReportWriter::Begin() {
         return WriteFailure(m_outputs.pictures, made);
     }
     m_madePictures = static_cast<bool>(made);
-    // The hidden pictures a killed run left there.
+    // What a killed run left there.
     RemoveLeftovers(m_outputs.pictures);
+    const std::string staging = JoinPath(m_outputs.pictures, TemporaryName());
+    if (const CFileResult staged = fileSystem.CreateFolder(staging); !staged) {
+        return WriteFailure(m_outputs.pictures, staged);
+    }
+    m_staging = staging;
+    m_spoolPath = JoinPath(m_staging, "pages");
+    COpened<CWriteFile> spool = fileSystem.OpenWrite(m_spoolPath, WriteMode::Binary);
+    if (!spool) {
+        m_spoolPath.clear();
+        return WriteFailure(m_outputs.pictures, spool.result);
+    }
+    m_spool = std::move(spool.file);
     return "";
 }
 
 std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
                                              const CPackImageSource& imageOf) {
+    ++m_pages;
+    CPageRecordWriter(m_spooled).Page(page);
+    if (m_spooled.size() >= 256 * 1024) {
+        if (std::string failure = FlushSpool(); !failure.empty()) {
+            return failure;
+        }
+    }
     if (m_outputs.html.empty()) {
         return "";
     }
@@ -746,11 +986,53 @@ std::string CCoverageReportWriter::WritePage(const CCoveragePage& page,
 }
 
 std::string CCoverageReportWriter::Finish(const CCoverageResult& result) {
-    if (!m_text->Write(CoverageText(result))) {
+    // The reports go out a block at a time, the pages read back one at a time: neither is held
+    // whole.
+    const std::map<std::string, std::string> faults = ImageFaults(result);
+    const std::string filesFolderName = FileName(m_outputs.pictures);
+    std::string text = TextHead(result);
+    std::string html = m_html ? HtmlHead(result, m_pages) : std::string();
+    std::string unlikeRows;
+    std::size_t unlike = 0;
+    bool textWritten = true;
+    bool htmlWritten = true;
+    const auto put = [&](std::size_t atLeast) {
+        if (text.size() >= atLeast) {
+            textWritten = textWritten && m_text->Write(text);
+            text.clear();
+        }
+        if (m_html && html.size() >= atLeast) {
+            htmlWritten = htmlWritten && m_html->Write(html);
+            html.clear();
+        }
+    };
+    const std::string read = ReadSpool([&](CCoveragePage& page) {
+        MarkFaultyRects(page, faults);
+        AppendTextPage(text, page);
+        if (m_html) {
+            AppendHtmlPage(html, page, filesFolderName);
+            AppendUnlikeRows(unlikeRows, page, unlike, filesFolderName);
+        }
+        put(64 * 1024);
+    });
+    if (!read.empty()) {
+        return read;
+    }
+    m_spool.reset();
+    if (!m_spoolPath.empty()) {
+        GetFileSystem().DeleteFile(m_spoolPath);
+        m_spoolPath.clear();
+    }
+    text += TextTail(result);
+    if (m_html) {
+        html += HtmlTail(result, unlikeRows);
+    }
+    put(0);
+    if (!textWritten) {
         return WriteFailure(m_outputs.text, m_text->Commit());
     }
     if (m_html) {
-        if (!WriteHtml(*m_html, result, FileName(m_outputs.pictures))) {
+        if (!htmlWritten) {
             return WriteFailure(m_outputs.html, m_html->Commit());
         }
         if (std::string failure = PublishPictures(); !failure.empty()) {

@@ -5,7 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -69,12 +69,14 @@ std::string CheckCoverageOutputs(const CCoverageOutputs& outputs);
 
 class CReplacementFile;
 
-// Writes the reports of one run as one result, in three steps: Begin, the pictures of every page
-// while the pages are worked through, and Finish with the whole result. The pictures are written
-// under hidden names in the pictures folder, and the text and the HTML stay pending, until
-// Finish, which puts the pictures in place first, then the HTML and the text last: a failure
-// anywhere leaves the earlier reports as they were (pictures already put in place stay new), and
-// a run that does not finish leaves nothing (a pictures folder it made goes again).
+// Writes the reports of one run as one result, in three steps: Begin, every page while the pages
+// are worked through, and Finish with the result. The pages' pictures wait in a hidden folder in
+// the pictures folder, and what the reports say of each page in a hidden file there (in memory
+// when there is no HTML report), so that a run holds no page it is done with; the text and the
+// HTML stay pending until Finish, which puts the pictures in place first, then the HTML and the
+// text last: a failure anywhere leaves the earlier reports as they were (pictures already put in
+// place stay new), and a run that does not finish leaves nothing (a pictures folder it made
+// goes again).
 class CCoverageReportWriter {
 public:
     explicit CCoverageReportWriter(CCoverageOutputs outputs);
@@ -86,37 +88,42 @@ public:
     // to show, naming the file.
     std::string Begin();
 
-    // The pictures of the next page in the result's order: the page as an indexed PNG of its own
-    // pixels and palette, the page with the pack (when the pack supplies a rectangle of it) and
-    // every unlike image reduced to its rectangle's size, these numbered across the pages.
-    // imageOf gives the pixels of the image of page.supplied[i] (null when it cannot be read).
-    // "" or the failure to show, naming the file. Nothing when there is no HTML report.
+    // The next page in the result's order: what the reports say of it, and its pictures: the
+    // page as an indexed PNG of its own pixels and palette, the page with the pack (when the
+    // pack supplies a rectangle of it) and every unlike image reduced to its rectangle's size,
+    // these numbered across the pages. imageOf gives the pixels of the image of page.supplied[i]
+    // (null when it cannot be read). "" or the failure to show, naming the file.
     std::string WritePage(const CCoveragePage& page, const CPackImageSource& imageOf);
 
-    // Writes the reports of result, whose pages have been through WritePage, and puts them in
-    // place (CR LF line ends in the text). "" when all is written; otherwise the failure to show,
-    // and the text report (and, unless only its own name failed, the HTML report) stays as it
-    // was.
+    // Writes the reports of result, whose pages have all been through WritePage (result.pages
+    // itself may hold them or not), and puts them in place (CR LF line ends in the text). The
+    // rectangles that faulty files supply are marked from result's problems. "" when all is
+    // written; otherwise the failure to show, and the text report (and, unless only its own
+    // name failed, the HTML report) stays as it was.
     std::string Finish(const CCoverageResult& result);
 
 private:
-    // A picture written under a hidden name, and its place in the pictures folder.
-    struct CStagedPicture {
-        std::string staged;
-        std::string path;
-    };
     // Puts bytes, a picture's file (or encoded, why it has none), at name in the pictures
-    // folder: nothing when the file there holds them already, else written under a hidden name
-    // that PublishPictures gives it. "" or the failure to show.
+    // folder: nothing when the file there holds them already, else written in the hidden
+    // folder, from which PublishPictures moves it. "" or the failure to show.
     std::string PutPicture(const std::string& name, const CFileResult& encoded,
                            const std::string& bytes);
     // Puts every picture in place. "" or the failure to show.
     std::string PublishPictures();
+    // Writes what the spool holds in memory to its file, when it has one. "" or the failure.
+    std::string FlushSpool();
+    // Reads the spooled pages back one after the other into page, calling take for each. ""
+    // or the failure to show.
+    std::string ReadSpool(const std::function<void(CCoveragePage&)>& take);
 
     CCoverageOutputs m_outputs;
-    std::deque<CStagedPicture> m_staged;  // not yet in place
-    bool m_madePictures = false;          // Begin made the pictures folder
-    bool m_published = false;             // PublishPictures has begun
+    std::string m_staging;        // the hidden folder of the pictures not yet in place
+    bool m_madePictures = false;  // Begin made the pictures folder
+    bool m_published = false;     // PublishPictures has begun
+    std::string m_spoolPath;      // the hidden file of the pages, "" for none
+    std::unique_ptr<CWriteFile> m_spool;
+    std::string m_spooled;    // pages not yet in the spool's file
+    std::size_t m_pages = 0;  // pages written so far
     std::unique_ptr<CReplacementFile> m_text;
     std::unique_ptr<CReplacementFile> m_html;
     std::size_t m_unlike = 0;   // unlike images written so far
