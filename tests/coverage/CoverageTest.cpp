@@ -879,6 +879,59 @@ TEST(CoverageTest, ReportsAreWrittenRepeatablyAndAgree) {
               (std::map<std::string, int>{{"supplied", 16}, {"partly", 8}, {"missing", 8}}));
 }
 
+TEST(CoverageTest, RunThatKeepsNoPageWritesTheReportsOfOneThatKeepsThem) {
+    // An image of the first page that the second borrows at a size it does not fit: the fault
+    // found on the second page marks the first page's rectangle too, after the run has let the
+    // first page go.
+    CTempDir dir;
+    CLevelBuilder level;
+    level.AddTile(1);
+    level.AddTile(2);
+    const bool tile0First = Key(level, 0) < Key(level, 1);
+    const int first = tile0First ? 0 : 1;
+    const int second = 1 - first;
+    Use(level, first, 0, 32, 0, 16);
+    Use(level, first, 64, 80, 0, 16);
+    Use(level, second, 0, 16, 0, 16);
+    Use(level, second, 128, 144, 128, 144);
+    const std::string levelPath = WriteLevel(level, dir, "LEVEL1.PHD");
+    const std::string a = Key(level, first);
+    const std::string b = Key(level, second);
+    CPackBuilder pack(dir / "pack");
+    const std::string borrowed = pack.AddFile(a + "/(0--32)(0--16).bmp", Bmp(32, 16));
+    pack.AddEquiv("equiv.txt", {{a + "\\(0--32)(0--16)", b + "\\(0--16)(0--16)"}});
+    std::filesystem::create_directories(std::string(dir / "kept"));
+    std::filesystem::create_directories(std::string(dir / "dropped"));
+
+    CRecordingUi kept(dir / "kept/coverage.txt");
+    CCoverageResult result;
+    ASSERT_EQ(RunCoverage(pack.Path(), {levelPath}, kept, "", &result), OperationStatus::Succeeded);
+    CRecordingUi dropped(dir / "dropped/coverage.txt");
+    ASSERT_EQ(RunCoverage(pack.Path(), {levelPath}, dropped), OperationStatus::Succeeded);
+
+    EXPECT_EQ(result.pages.size(), 2U);
+    const CUsedRect* marked = FindRect(result, a + "\\(0--32)(0--16)");
+    ASSERT_NE(marked, nullptr);
+    EXPECT_EQ(marked->problem.rfind("Image size: " + borrowed + ": 32x16 supplies " + b, 0), 0U)
+        << marked->problem;
+    EXPECT_EQ(kept.m_messages.back(), dropped.m_messages.back());
+    for (const char* report : {"coverage.txt", "coverage.html"}) {
+        EXPECT_EQ(ReadBytes(dir / ("dropped/" + std::string(report))),
+                  ReadBytes(dir / ("kept/" + std::string(report))))
+            << report;
+    }
+    const std::string html = ReadBytes(dir / "dropped/coverage.html");
+    EXPECT_NE(html.find("class=\"r supplied problem\""), std::string::npos);
+    // Nothing but the pictures is left beside the reports.
+    std::set<std::string> pictures;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(dir / "dropped/coverage_files"))) {
+        pictures.insert(entry.path().filename().string());
+    }
+    EXPECT_EQ(pictures,
+              (std::set<std::string>{a + ".png", a + "-pack.png", b + ".png", b + "-pack.png"}));
+}
+
 TEST(CoverageTest, HtmlReportGoesWhereItIsAsked) {
     CStatusFixture f;
     CRecordingUi ui(f.dir / "coverage.txt");
