@@ -115,8 +115,8 @@ struct CPageUse {
     int tile = 0;
     std::uint64_t tileHash = 0;  // of the tile's pixels when the level was read
     std::size_t palette = 0;     // index into the run's palettes
-    CBoxList rects;
-    std::vector<std::string> levels;
+    // The levels that use it, ascending: their lists hold its rectangles.
+    std::vector<std::size_t> users;
 };
 
 struct CLevelUse {
@@ -134,9 +134,6 @@ struct CLevelsRead {
 
     // Sorts every list of rectangles once all are added.
     void Settle() {
-        for (auto& page : pages) {
-            SettleBoxes(page.second.rects);
-        }
         for (CLevelUse& level : levels) {
             for (auto& page : level.pages) {
                 SettleBoxes(page.second);
@@ -213,9 +210,8 @@ void CollectLevel(const CPHDFile& level, std::size_t levelIndex, CLevelsRead& re
             page.tileHash = TileHash(tile);
             page.palette = read.palettes.size() - 1;
         }
-        page.rects.insert(page.rects.end(), merged.begin(), merged.end());
-        if (page.levels.empty() || page.levels.back() != use.name) {
-            page.levels.push_back(use.name);
+        if (page.users.empty() || page.users.back() != levelIndex) {
+            page.users.push_back(levelIndex);
         }
     }
 }
@@ -713,9 +709,19 @@ OperationStatus EvaluatePack(CLevelsRead& levels, const CEarlierRun& earlier,
                 return OperationStatus::Failed;
             }
             page.palette = levels.palettes[use.palette];
-            page.levels = std::move(use.levels);
-            page.rects.reserve(use.rects.size());
-            for (const CBox& box : use.rects) {
+            // The page's rectangles are those of every level that uses it, each once.
+            CBoxList boxes;
+            for (const std::size_t user : use.users) {
+                const CLevelUse& level = levels.levels[user];
+                const CBoxList& used = level.pages.at(page.key);
+                boxes.insert(boxes.end(), used.begin(), used.end());
+                if (page.levels.empty() || page.levels.back() != level.name) {
+                    page.levels.push_back(level.name);
+                }
+            }
+            SettleBoxes(boxes);
+            page.rects.reserve(boxes.size());
+            for (const CBox& box : boxes) {
                 page.rects.push_back({box, CoverageStatus::Missing, 0, ""});
             }
             const std::vector<CTexEntry> entries = mapping.FindTextures(page.key);
@@ -884,15 +890,12 @@ OperationStatus RefreshCoverage(CCoverageResult& result,
         use.pixels = page.pixels;
         use.palette = levels.palettes.size();
         levels.palettes.push_back(page.palette);
-        use.levels = page.levels;
-        for (const CUsedRect& rect : page.rects) {
-            use.rects.push_back(rect.box);
-        }
     }
     for (const CCoverageLevel& level : result.levels) {
         CLevelUse use{level.file, level.name, {}};
         for (const CLevelPage& levelPage : level.pages) {
             const CCoveragePage& page = result.pages[levelPage.page];
+            levels.pages[page.key].users.push_back(levels.levels.size());
             CBoxList& boxes = use.pages[page.key];
             for (const std::size_t rect : levelPage.rects) {
                 boxes.push_back(page.rects[rect].box);
