@@ -30,10 +30,10 @@ constexpr int kPageSize = CCoveragePage::kSize;
 // A capture gives a partition to this many texture slots only; tiles beyond them draw nothing.
 constexpr int kNumSlots = static_cast<int>(CTexHandler::kNumSlots);
 
-// What was read of one image: its facts and, when it could be read, its pixels.
+// What was read of one image: its facts and, when it could be read, the image.
 struct CImageRead {
     CImageFacts facts;
-    std::shared_ptr<const CPixels> pixels;
+    std::shared_ptr<const CPackImage> image;
 };
 
 // Reads the image of an open file whole; the file is closed on return.
@@ -42,7 +42,7 @@ CImageRead ReadWholeImage(std::unique_ptr<CReadFile> file) {
     const std::unique_ptr<CImage> image = ReadImage(std::move(file));
     if (image) {
         read.facts = {true, image->GetWidth(), image->GetHeight()};
-        read.pixels = std::make_shared<const CPixels>(ReadPixels(*image));
+        read.image = std::make_shared<const CPackImage>(CPackImage::Read(*image));
     }
     return read;
 }
@@ -462,7 +462,7 @@ void SetLikeness(const CCoveragePage& page, CPackRect& packRect, double likeness
 
 // Compares the image with the pixels of every rectangle of a used page it supplies, reducing it
 // once per size.
-void CompareImage(const CPixels& pixels, const std::vector<CImageUse>& uses,
+void CompareImage(const CPackImage& image, const std::vector<CImageUse>& uses,
                   std::vector<CCoveragePage>& pages, std::vector<CCoverageProblem>& problems) {
     std::map<std::pair<std::int64_t, std::int64_t>, CPixels> reduced;
     for (const CImageUse& use : uses) {
@@ -472,20 +472,22 @@ void CompareImage(const CPixels& pixels, const std::vector<CImageUse>& uses,
         if (!IsComparable(box)) {
             continue;
         }
-        const CPixels* atSize = &pixels;
-        if (pixels.width != box.Width() || pixels.height != box.Height()) {
+        CLikeness likeness;
+        if (image.Width() == box.Width() && image.Height() == box.Height()) {
+            likeness = MeasureLikeness(page, box, image);
+            packRect.samePixels = likeness.same;
+        } else {
             const auto size = std::make_pair(box.Width(), box.Height());
             auto it = reduced.find(size);
             if (it == reduced.end()) {
-                it = reduced
-                         .emplace(size, ResamplePixels(pixels, static_cast<int>(box.Width()),
-                                                       static_cast<int>(box.Height())))
-                         .first;
+                it =
+                    reduced
+                        .emplace(size, ResamplePixels(image.Pixels(), static_cast<int>(box.Width()),
+                                                      static_cast<int>(box.Height())))
+                        .first;
             }
-            atSize = &it->second;
+            likeness = MeasureLikeness(page, box, it->second);
         }
-        const CLikeness likeness = MeasureLikeness(page, box, *atSize);
-        packRect.samePixels = likeness.same && atSize == &pixels;
         SetLikeness(page, packRect, likeness.Value(), problems);
     }
 }
@@ -517,10 +519,11 @@ bool TakeEarlierLikeness(const CEarlierRun& earlier, const std::string& path,
 // Checks the image at path for the rectangles of one page it supplies: its facts (as the lookup
 // read them, else read now or taken from what an earlier run found), its size against each
 // rectangle and, when compare is set, its likeness. The pixels when they were read, else null.
-std::shared_ptr<const CPixels> CheckImage(const std::string& path,
-                                          const std::vector<CImageUse>& imageUses,
-                                          const CImageRead* read, const CEarlierRun& earlier,
-                                          bool compare, bool keepFacts, CCoverageResult& result) {
+std::shared_ptr<const CPackImage> CheckImage(const std::string& path,
+                                             const std::vector<CImageUse>& imageUses,
+                                             const CImageRead* read, const CEarlierRun& earlier,
+                                             bool compare, bool keepFacts,
+                                             CCoverageResult& result) {
     CImageRead fresh;
     bool compared = false;
     if (read == nullptr) {
@@ -573,15 +576,15 @@ std::shared_ptr<const CPixels> CheckImage(const std::string& path,
         return nullptr;
     }
     if (compare) {
-        CompareImage(*read->pixels, imageUses, result.pages, result.problems);
+        CompareImage(*read->image, imageUses, result.pages, result.problems);
     }
-    return read->pixels;
+    return read->image;
 }
 
 // Checks every image that supplies a rectangle of the page at index pageIndex, each once (read:
 // the images the lookup read, by path; broken: link targets that cannot be read, which are not
 // checked). The pixels of the image of page.supplied[i] at i, null where none was read.
-std::vector<std::shared_ptr<const CPixels>> CheckPageImages(
+std::vector<std::shared_ptr<const CPackImage>> CheckPageImages(
     std::size_t pageIndex, const std::map<std::string, CImageRead>& read,
     const std::map<std::string, std::string>& broken, const CEarlierRun& earlier, bool compare,
     bool keepFacts, CCoverageResult& result) {
@@ -590,13 +593,13 @@ std::vector<std::shared_ptr<const CPixels>> CheckPageImages(
     for (std::size_t i = 0; i < supplied.size(); ++i) {
         uses[supplied[i].path].push_back({pageIndex, i});
     }
-    std::vector<std::shared_ptr<const CPixels>> images(supplied.size());
+    std::vector<std::shared_ptr<const CPackImage>> images(supplied.size());
     for (const auto& [path, imageUses] : uses) {
         if (broken.count(path) != 0) {
             continue;
         }
         const auto it = read.find(path);
-        const std::shared_ptr<const CPixels> pixels =
+        const std::shared_ptr<const CPackImage> pixels =
             CheckImage(path, imageUses, it == read.end() ? nullptr : &it->second, earlier, compare,
                        keepFacts, result);
         for (const CImageUse& use : imageUses) {
@@ -740,7 +743,7 @@ OperationStatus EvaluatePack(CLevelsRead& levels, const CEarlierRun& earlier,
             std::map<std::string, CImageRead> read = mapping.TakeImages();
             CheckNewLinks(mapping, read, looked, broken, result);
             const std::size_t index = result.pages.size() - 1;
-            const std::vector<std::shared_ptr<const CPixels>> images =
+            const std::vector<std::shared_ptr<const CPackImage>> images =
                 CheckPageImages(index, read, broken, earlier, compare, keepPages, result);
             if (sink != nullptr) {
                 if (!sink->TakePage(result.pages[index], images)) {

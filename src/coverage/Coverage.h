@@ -156,7 +156,7 @@ struct CCoverageResult {
     std::size_t FaultCount() const;
 };
 
-struct CPixels;
+class CPackImage;
 
 // Takes the pages of a coverage run with the pixels of their pack images as the run reads them,
 // so that whatever else needs those pixels does not decode the images again.
@@ -168,11 +168,11 @@ public:
     // one of its rectangles has been read and compared (the page's likeness figures are set
     // unless the sink does not want them; its problems and faulty rectangles are not yet; the
     // result's packFiles are complete only when the run ends).
-    // images[i] holds the pixels (ReadPixels) of the image of page.supplied[i], null when it could
-    // not be read. The pixels are dropped after the call unless kept. False stops the run, which
+    // images[i] holds the image of page.supplied[i] as read (CPackImage), null when it could not
+    // be read. The images are dropped after the call unless kept. False stops the run, which
     // then ends Failed: the sink shows why.
     virtual bool TakePage(const CCoveragePage& page,
-                          const std::vector<std::shared_ptr<const CPixels>>& images) = 0;
+                          const std::vector<std::shared_ptr<const CPackImage>>& images) = 0;
 
     // False when the sink has no use for likeness: the run then compares no image (every
     // likeness stays -1, no image is unlike) and spares the reductions and comparisons.

@@ -29,7 +29,7 @@ public:
           m_ui(ui) {}
 
     bool TakePage(const CCoveragePage& page,
-                  const std::vector<std::shared_ptr<const CPixels>>& images) override {
+                  const std::vector<std::shared_ptr<const CPackImage>>& images) override {
         if (!m_begun) {
             m_begun = true;
             m_status = Prepare(&page);
@@ -37,8 +37,9 @@ public:
             NotePackFiles(page);
         }
         return m_status == OperationStatus::Succeeded &&
-               !Refuse(
-                   m_writer->WritePage(page, [&images](std::size_t i) { return images[i].get(); }));
+               !Refuse(m_writer->WritePage(page, [&images](std::size_t i) {
+                   return images[i] ? &images[i]->Pixels() : nullptr;
+               }));
     }
 
     // Nobody else needs the pages once their reports and pictures are written, unless the run's

@@ -274,6 +274,53 @@ CPixels ReadPixels(CImage& image) {
     return pixels;
 }
 
+CPackImage::CPackImage(CPixels pixels)
+    : m_width(pixels.width),
+      m_height(pixels.height),
+      m_pixels(std::make_unique<CPixels>(std::move(pixels))) {}
+
+CPackImage::CPackImage(int width, int height, const std::array<std::uint32_t, 256>& palette,
+                       std::vector<std::uint8_t> indices)
+    : m_width(width),
+      m_height(height),
+      m_indexed(true),
+      m_palette(palette),
+      m_indices(std::move(indices)) {}
+
+CPackImage CPackImage::Read(CImage& image) {
+    const std::array<std::uint32_t, 256>* palette = image.GetPalette();
+    if (palette == nullptr || image.HasAlpha()) {
+        return CPackImage(ReadPixels(image));
+    }
+    const int width = image.GetWidth();
+    const int height = image.GetHeight();
+    std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) *
+                                      static_cast<std::size_t>(height));
+    for (int row = 0; row < height; ++row) {
+        image.GetIndices(height - 1 - row, indices.data() + static_cast<std::size_t>(row) * width);
+    }
+    // As ReadPixels gives them: a picture without alpha is opaque.
+    std::array<std::uint32_t, 256> opaque = *palette;
+    for (std::uint32_t& argb : opaque) {
+        argb |= 0xFF000000U;
+    }
+    return CPackImage(width, height, opaque, std::move(indices));
+}
+
+const CPixels& CPackImage::Pixels() const {
+    if (!m_pixels) {
+        auto pixels = std::make_unique<CPixels>();
+        pixels->width = m_width;
+        pixels->height = m_height;
+        pixels->argb.resize(m_indices.size());
+        for (std::size_t i = 0; i < m_indices.size(); ++i) {
+            pixels->argb[i] = m_palette[m_indices[i]];
+        }
+        m_pixels = std::move(pixels);
+    }
+    return *m_pixels;
+}
+
 CPixels ResamplePixels(const CPixels& from, int width, int height) {
     if (from.width == width && from.height == height) {
         return from;
@@ -390,6 +437,35 @@ CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPix
     likeness.structure = std::max(means.structure, soft.structure);
     likeness.colour = std::max(0.0, 1 - kColourWeight * means.colourDistance);
     return likeness;
+}
+
+CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPackImage& image) {
+    const std::vector<std::uint8_t>* indices = image.Indices();
+    CBox onPage;
+    if (indices != nullptr && image.Width() == box.Width() && image.Height() == box.Height() &&
+        page.pixels.size() == static_cast<std::size_t>(kPageSize) * kPageSize &&
+        CutToPage(box, kPageSize, kPageSize, onPage)) {
+        // An opaque picture: each pixel is its index's colour.
+        const std::array<std::uint32_t, 256>& colours = image.Palette();
+        bool same = true;
+        for (int y = onPage.m_y0; same && y < onPage.m_y1; ++y) {
+            const std::uint8_t* own = page.pixels.data() + static_cast<std::size_t>(y) * kPageSize;
+            const std::uint8_t* pack =
+                indices->data() + static_cast<std::size_t>(y - box.m_y0) * image.Width();
+            for (int x = onPage.m_x0; x < onPage.m_x1; ++x) {
+                if (((page.palette[own[x]] ^ colours[pack[x - box.m_x0]]) & 0xFFFFFF) != 0) {
+                    same = false;
+                    break;
+                }
+            }
+        }
+        if (same) {
+            CLikeness likeness;
+            likeness.same = true;
+            return likeness;
+        }
+    }
+    return MeasureLikeness(page, box, image.Pixels());
 }
 
 std::string LikenessText(double likeness) {

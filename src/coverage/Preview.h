@@ -2,9 +2,11 @@
 // rectangles they supply), and how far a pack image looks like the pixels it replaces.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,36 @@ CPixels ReadPixels(CImage& image);
 // shrinks, the nearest pixel where it grows, a copy where it keeps its size.
 CPixels ResamplePixels(const CPixels& from, int width, int height);
 
+// A pack image as a coverage run read it. A picture of palette indices (a bitmap as a capture
+// writes it) is held as its indices and palette, and its pixels are worked out only when first
+// asked: whether it shows a page's own colours is told from the indices.
+class CPackImage {
+public:
+    explicit CPackImage(CPixels pixels);
+    // indices: width x height, top row first; palette: the pixel of each index.
+    CPackImage(int width, int height, const std::array<std::uint32_t, 256>& palette,
+               std::vector<std::uint8_t> indices);
+
+    // The whole of image: its indices when it has a palette and no alpha, else ReadPixels.
+    static CPackImage Read(CImage& image);
+
+    int Width() const { return m_width; }
+    int Height() const { return m_height; }
+    // Its pixels as ReadPixels gives them.
+    const CPixels& Pixels() const;
+    // Its indices, top row first, or null when it has none; Palette() gives their pixels.
+    const std::vector<std::uint8_t>* Indices() const { return m_indexed ? &m_indices : nullptr; }
+    const std::array<std::uint32_t, 256>& Palette() const { return m_palette; }
+
+private:
+    int m_width = 0;
+    int m_height = 0;
+    bool m_indexed = false;
+    std::array<std::uint32_t, 256> m_palette{};
+    std::vector<std::uint8_t> m_indices;
+    mutable std::unique_ptr<CPixels> m_pixels;  // made at the first call of Pixels
+};
+
 // How far a pack image, reduced to its rectangle's size, looks like the page's own pixels there;
 // each figure from 0 (nothing alike) to 1 (the same).
 struct CLikeness {
@@ -51,6 +83,8 @@ constexpr double kUnlikeThreshold = 0.45;
 // page counts. Pixels the image leaves transparent (alpha below one half) count as the colour
 // of palette index 0, which the game draws transparent.
 CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPixels& reduced);
+// The same for image at box's size, told from its indices where they show the page's colours.
+CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPackImage& image);
 
 // "0.31": a likeness figure in reports.
 std::string LikenessText(double likeness);

@@ -20,14 +20,15 @@ public:
         : m_folder(std::move(folder)), m_ui(ui) {}
 
     bool TakePage(const CCoveragePage& page,
-                  const std::vector<std::shared_ptr<const CPixels>>& images) override {
+                  const std::vector<std::shared_ptr<const CPackImage>>& images) override {
         // The folder is made with the first picture, so that a run that fails before has
         // made nothing.
         if (m_written == 0 && !MakeFolder()) {
             return false;
         }
         ComposePreview(
-            page, [&images](std::size_t i) { return images[i].get(); }, m_picture);
+            page, [&images](std::size_t i) { return images[i] ? &images[i]->Pixels() : nullptr; },
+            m_picture);
         const std::string path = JoinPath(m_folder, page.key + ".png");
         if (const CFileResult written =
                 WritePngRgb(path, m_picture.size, m_picture.size, m_picture.rgb);

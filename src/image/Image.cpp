@@ -168,6 +168,17 @@ void CImageBMP::GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, st
     }
 }
 
+const std::array<std::uint32_t, 256>* CImageBMP::GetPalette() const {
+    return m_infoHeader.bitCount == 8 ? &m_paletteArgb : nullptr;
+}
+
+void CImageBMP::GetIndices(std::int32_t y, std::uint8_t* out) {
+    if (y != m_cachedRow) {
+        LoadRow(y);
+    }
+    std::copy_n(m_row.data(), m_infoHeader.width, out);
+}
+
 // ---------------------------------------------------------------------------------------------
 // CImagePNG
 

@@ -36,6 +36,12 @@ public:
     // Writes the count pixels (x, y) .. (x + count - 1, y) to out: the values GetPixel gives,
     // without a call per pixel.
     virtual void GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out);
+
+    // For a picture stored as indices into a palette: the palette, whose entries are what
+    // GetPixel gives for each index; null for any other picture.
+    virtual const std::array<std::uint32_t, 256>* GetPalette() const { return nullptr; }
+    // For a picture with a palette: writes the GetWidth() indices of row y to out.
+    virtual void GetIndices(std::int32_t /*y*/, std::uint8_t* /*out*/) {}
 };
 
 // An uncompressed bitmap of 8 (palette) or 24 bits with a 40-byte info header, rows stored
@@ -59,6 +65,9 @@ public:
     std::int32_t GetHeight() const override { return m_height; }
     std::int32_t GetWidth() const override { return m_infoHeader.width; }
     void GetPixels(std::int32_t x, std::int32_t y, std::int32_t count, std::uint32_t* out) override;
+    // The palette of an 8-bit bitmap.
+    const std::array<std::uint32_t, 256>* GetPalette() const override;
+    void GetIndices(std::int32_t y, std::uint8_t* out) override;
 
 private:
     struct FileHeader {

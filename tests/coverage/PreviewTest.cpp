@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -427,11 +428,12 @@ struct CMixedPack {
 class CPictureSink : public CCoveragePageSink {
 public:
     bool TakePage(const CCoveragePage& page,
-                  const std::vector<std::shared_ptr<const CPixels>>& images) override {
+                  const std::vector<std::shared_ptr<const CPackImage>>& images) override {
         EXPECT_EQ(images.size(), page.supplied.size());
         m_keys.push_back(page.key);
-        m_pictures[page.key] =
-            ComposePreview(page, [&images](std::size_t i) { return images.at(i).get(); }).rgb;
+        m_pictures[page.key] = ComposePreview(page, [&images](std::size_t i) {
+                                   return images.at(i) ? &images[i]->Pixels() : nullptr;
+                               }).rgb;
         for (const CPackRect& packRect : page.supplied) {
             m_likeness[page.key].push_back(packRect.likeness);
         }
@@ -539,6 +541,86 @@ TEST(PreviewTest, PreviewWritesThePicturesOfEveryPage) {
         }
         EXPECT_EQ(rgb, expected.rgb);
     }
+}
+
+TEST(PreviewTest, ImageOfPaletteIndicesIsMeasuredAsItsPixels) {
+    CCoveragePage page;
+    page.pixels.resize(std::size_t{kPage} * kPage);
+    for (std::size_t i = 0; i < page.pixels.size(); ++i) {
+        page.pixels[i] = static_cast<std::uint8_t>(i * 7 + i / kPage);
+    }
+    for (std::uint32_t i = 0; i < 256; ++i) {
+        page.palette[i] = i << 16 | (255 - i) << 8 | (i * 3 & 0xFF);
+    }
+    std::array<std::uint32_t, 256> same{};
+    std::array<std::uint32_t, 256> reversed{};  // the same colours at other indices
+    for (std::size_t i = 0; i < 256; ++i) {
+        same[i] = page.palette[i] | 0xFF000000U;
+        reversed[255 - i] = same[i];
+    }
+    // The page's indices in box (through the palette's order), with one pixel changed.
+    const auto indices = [&page](const CBox& box, bool reverse, int changed) {
+        std::vector<std::uint8_t> out;
+        for (int y = box.m_y0; y < box.m_y1; ++y) {
+            for (int x = box.m_x0; x < box.m_x1; ++x) {
+                const bool onPage = x >= 0 && x < kPage && y >= 0 && y < kPage;
+                std::uint8_t index =
+                    onPage ? page.pixels[static_cast<std::size_t>(y) * kPage + x] : 9;
+                index = static_cast<std::uint8_t>(reverse ? 255 - index : index);
+                if (static_cast<int>(out.size()) == changed) {
+                    index = static_cast<std::uint8_t>(index + 1);
+                }
+                out.push_back(index);
+            }
+        }
+        return out;
+    };
+    std::array<std::uint32_t, 256> recoloured = same;
+    recoloured[page.pixels[static_cast<std::size_t>(10) * kPage + 20]] ^= 0x010000;
+    const CBox inside(16, 32, 8, 24);
+    const CBox overEdge(248, 264, 0, 8);
+    static const struct {
+        const char* name;
+        CBox box;
+        bool reverse;
+        int changed;  // the index of the pixel changed, -1 for none
+        const std::array<std::uint32_t, 256>* palette;
+        bool same;
+    } cases[] = {
+        {"its own indices and palette", inside, false, -1, &same, true},
+        {"the same colours at other indices", inside, true, -1, &reversed, true},
+        {"one index changed", inside, false, 17, &same, false},
+        {"one colour of the palette changed", inside, false, -1, &recoloured, false},
+        {"off the page, which does not count", overEdge, false, -1, &same, true},
+        {"a changed pixel on the page", overEdge, false, 3, &same, false},
+        {"a changed pixel off the page", overEdge, false, 12, &same, true},
+    };
+    for (const auto& c : cases) {
+        const CPackImage image(static_cast<int>(c.box.Width()), static_cast<int>(c.box.Height()),
+                               *c.palette, indices(c.box, c.reverse, c.changed));
+        const CLikeness told = MeasureLikeness(page, c.box, image);
+        const CLikeness measured = MeasureLikeness(page, c.box, image.Pixels());
+        EXPECT_EQ(told.same, c.same) << c.name;
+        EXPECT_EQ(measured.same, c.same) << c.name;
+        EXPECT_EQ(told.Value(), measured.Value()) << c.name;
+    }
+
+    // An 8-bit bitmap is held as its indices, and gives the pixels it would have given whole.
+    test::CBmpLayout layout;
+    layout.width = 3;
+    layout.height = 2;
+    layout.bitsPerPixel = 8;
+    layout.palette = {0x00112233U, 0x00445566U, 0x00778899U};
+    layout.pixels = {2, 1, 0, 0, 0, 1};
+    CTempDir dir;
+    const std::string path = dir / "indexed.bmp";
+    test::WriteBytes(path, test::BuildBmp(layout));
+    const std::unique_ptr<CImage> bitmap = ReadImage(path);
+    ASSERT_NE(bitmap, nullptr);
+    const CPackImage read = CPackImage::Read(*bitmap);
+    ASSERT_NE(read.Indices(), nullptr);
+    EXPECT_EQ(*read.Indices(), (std::vector<std::uint8_t>{0, 0, 1, 2, 1, 0}));
+    EXPECT_EQ(read.Pixels().argb, ReadPixels(*ReadImage(path)).argb);
 }
 
 TEST(PreviewTest, ResamplingAveragesAreasAndRepeatsPixels) {
