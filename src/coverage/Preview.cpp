@@ -296,8 +296,9 @@ CPackImage CPackImage::Read(CImage& image) {
     const int height = image.GetHeight();
     std::vector<std::uint8_t> indices(static_cast<std::size_t>(width) *
                                       static_cast<std::size_t>(height));
-    for (int row = 0; row < height; ++row) {
-        image.GetIndices(height - 1 - row, indices.data() + static_cast<std::size_t>(row) * width);
+    // Bottom row first, as a bitmap stores its rows: read in the file's order.
+    for (int y = 0; y < height; ++y) {
+        image.GetIndices(y, indices.data() + static_cast<std::size_t>(height - 1 - y) * width);
     }
     // As ReadPixels gives them: a picture without alpha is opaque.
     std::array<std::uint32_t, 256> opaque = *palette;
@@ -445,15 +446,28 @@ CLikeness MeasureLikeness(const CCoveragePage& page, const CBox& box, const CPac
     if (indices != nullptr && image.Width() == box.Width() && image.Height() == box.Height() &&
         page.pixels.size() == static_cast<std::size_t>(kPageSize) * kPageSize &&
         CutToPage(box, kPageSize, kPageSize, onPage)) {
-        // An opaque picture: each pixel is its index's colour.
+        // An opaque picture: each pixel is its index's colour. In the page's own palette (a
+        // bitmap as a capture writes it), the same indices are the same colours.
         const std::array<std::uint32_t, 256>& colours = image.Palette();
+        std::uint32_t paletteDiffers = 0;  // every entry looked at: many at a step
+        for (std::size_t i = 0; i < colours.size(); ++i) {
+            paletteDiffers |= (page.palette[i] ^ colours[i]) & 0xFFFFFF;
+        }
+        const bool samePalette = paletteDiffers == 0;
+        const int width = onPage.m_x1 - onPage.m_x0;
         bool same = true;
         for (int y = onPage.m_y0; same && y < onPage.m_y1; ++y) {
-            const std::uint8_t* own = page.pixels.data() + static_cast<std::size_t>(y) * kPageSize;
-            const std::uint8_t* pack =
-                indices->data() + static_cast<std::size_t>(y - box.m_y0) * image.Width();
-            for (int x = onPage.m_x0; x < onPage.m_x1; ++x) {
-                if (((page.palette[own[x]] ^ colours[pack[x - box.m_x0]]) & 0xFFFFFF) != 0) {
+            const std::uint8_t* own =
+                page.pixels.data() + static_cast<std::size_t>(y) * kPageSize + onPage.m_x0;
+            const std::uint8_t* pack = indices->data() +
+                                       static_cast<std::size_t>(y - box.m_y0) * image.Width() +
+                                       (onPage.m_x0 - box.m_x0);
+            if (samePalette) {
+                same = std::equal(own, own + width, pack);
+                continue;
+            }
+            for (int x = 0; x < width; ++x) {
+                if (((page.palette[own[x]] ^ colours[pack[x]]) & 0xFFFFFF) != 0) {
                     same = false;
                     break;
                 }
