@@ -7,6 +7,7 @@
 
 #include "cli/Commands.h"
 #include "cli/Console.h"
+#include "platform/Process.h"
 
 namespace ostrake {
 
@@ -18,6 +19,7 @@ std::atomic<bool> g_interrupted{false};
 }  // namespace
 
 int RunCommandLine(int argc, char** argv) {
+    KeepFreedMemory();
     g_interrupted.store(false);
     std::vector<std::string> arguments = CommandArguments(argc, argv);
     std::vector<char*> pointers;

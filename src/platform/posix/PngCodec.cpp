@@ -255,9 +255,12 @@ bool EncodeSamples(std::int32_t width, std::int32_t height, std::size_t bytesPer
         // libpng's writer copies every row before it filters it: the rows are only read.
         rows[y] = const_cast<png_bytep>(samples + y * rowBytes);
     }
-    // Room for the file of samples that do not deflate, so that it is not copied as it grows;
-    // a picture that deflates well gives most of it back when the report takes its bytes.
-    bytes.reserve(bytes.size() + rows.size() * (rowBytes + 1) * 1025 / 1024 + 2048);
+    // Room for the file of indices that do not deflate (a texture page is noisy), so that it is
+    // not copied as it grows. Colour pictures deflate far below their samples' size: holding
+    // that much would only move the heap's top to and fro.
+    if (bytesPerPixel == 1) {
+        bytes.reserve(bytes.size() + rows.size() * (rowBytes + 1) * 1025 / 1024 + 2048);
+    }
     CPngWriteStructs structs;
     structs.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, OnPngError, OnPngWarning);
     if (structs.png == nullptr) {

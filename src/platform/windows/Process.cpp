@@ -18,4 +18,8 @@ bool HasProcessEnded(unsigned long process) {
     return GetExitCodeProcess(handle.Get(), &status) && status != STILL_ACTIVE;
 }
 
+void KeepFreedMemory() {
+    // Nothing to set: the Windows heap takes no such setting.
+}
+
 }  // namespace ostrake
