@@ -12,9 +12,10 @@ namespace {}  // namespace
 
 bool HoldsBytes(const std::string& path, const std::string& bytes) {
     CFileSystem& fileSystem = GetFileSystem();
-    if (fileSystem.IsLink(path) || fileSystem.IsSpecial(path)) {
+    if (fileSystem.IsLink(path)) {
         return false;
     }
+    // A device, FIFO or socket is not opened: OpenRead refuses them without blocking.
     const COpened<CReadFile> opened = fileSystem.OpenRead(path);
     if (!opened || opened.file->Size() != static_cast<std::int64_t>(bytes.size())) {
         return false;
