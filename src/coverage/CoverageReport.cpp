@@ -1,6 +1,7 @@
 #include "coverage/CoverageReport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -44,6 +45,12 @@ std::string JoinNames(const std::vector<std::string>& names) {
         text += (text.empty() ? "" : ", ") + name;
     }
     return text;
+}
+
+// Appends value in decimal: without the string std::to_string makes of it.
+void AppendNumber(std::string& out, std::int64_t value) {
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
 }
 
 // Appends text to out with the characters HTML gives a meaning written as references.
@@ -210,13 +217,13 @@ std::string OutlineSpans(const CCoveragePage& page) {
         html += cls;
         html += more;
         html += "\" style=\"left: ";
-        html += std::to_string(box.m_x0 * kPictureScale);
+        AppendNumber(html, std::int64_t{box.m_x0} * kPictureScale);
         html += "px; top: ";
-        html += std::to_string(box.m_y0 * kPictureScale);
+        AppendNumber(html, std::int64_t{box.m_y0} * kPictureScale);
         html += "px; width: ";
-        html += std::to_string(box.Width() * kPictureScale);
+        AppendNumber(html, box.Width() * kPictureScale);
         html += "px; height: ";
-        html += std::to_string(box.Height() * kPictureScale);
+        AppendNumber(html, box.Height() * kPictureScale);
         html += "px\" title=\"";
         AppendEscaped(html, title);
         html += "\"></span>\n";

@@ -124,14 +124,14 @@ void OnPngFlush(png_structp /*png*/) {}
 // True when rows of indices look like noise that deflate cannot shrink by more than about one
 // per cent: nearly eight bits of information a byte by their counts, and almost no byte that
 // repeats the one before it (which runs would take). Deflating such a picture costs far more
-// than writing it as it is. Every fourth row tells: a wrong guess costs only size.
+// than writing it as it is. Every eighth row tells: a wrong guess costs only size.
 bool LooksIncompressible(png_bytepp rows, std::int32_t width, std::int32_t height) {
     // Four tables of counts, a byte of every four each: increments of one table would wait on
     // each other.
     std::array<std::array<std::uint32_t, 256>, 4> counts{};
     std::uint64_t repeats = 0;
     std::int32_t sampled = 0;
-    for (std::int32_t y = 0; y < height; y += 4, ++sampled) {
+    for (std::int32_t y = 0; y < height; y += 8, ++sampled) {
         const png_bytep row = rows[y];
         for (std::int32_t x = 0; x < width; ++x) {
             ++counts[static_cast<std::size_t>(x & 3)][row[x]];
