@@ -32,6 +32,13 @@ std::vector<std::string> Names(const std::string& folder) {
     return names;
 }
 
+// The real file system, but every rename fails.
+struct CNoRenameFileSystem : test::CForwardingFileSystem {
+    CFileResult RenameFile(const std::string&, const std::string&) override {
+        return {FileFailure::Other, "Device or resource busy"};
+    }
+};
+
 #ifndef _WIN32
 mode_t ModeOf(const std::string& path) {
     struct stat info {};
@@ -282,11 +289,7 @@ TEST(ReplacementFileTest, TextModeWritesCrLf) {
 // A file in a folder not yet named goes straight to its name, without a rename; a failed or
 // abandoned write leaves nothing.
 TEST(ReplacementFileTest, UnpublishedFileIsWrittenAtItsNameAndDeletedWhenNotComplete) {
-    struct CNoRename : test::CForwardingFileSystem {
-        CFileResult RenameFile(const std::string&, const std::string&) override {
-            return {FileFailure::Other, "Device or resource busy"};
-        }
-    } noRename;
+    CNoRenameFileSystem noRename;
     test::CFullDiskFileSystem full;
     static const struct {
         const char* name;
@@ -323,11 +326,7 @@ TEST(ReplacementFileTest, UnpublishedFileIsWrittenAtItsNameAndDeletedWhenNotComp
 
 // The default pending file, as substituted file systems have it: its faults reach it.
 TEST(ReplacementFileTest, DefaultPendingFileGoesThroughTheFileSystemsOwnCalls) {
-    struct CNoRename : test::CForwardingFileSystem {
-        CFileResult RenameFile(const std::string&, const std::string&) override {
-            return {FileFailure::Other, "Device or resource busy"};
-        }
-    } noRename;
+    CNoRenameFileSystem noRename;
     test::CTempDir dir;
     test::WriteBytes(dir / "out.txt", "old");
     {
