@@ -6,6 +6,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -215,6 +216,8 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
         return contents.emplace_back(CContent{key, path, {}, false});
     };
     std::vector<CFolderEntry> files;
+    std::vector<const CFolderEntry*> regionFiles;  // of files, those named as region files
+    std::vector<std::string_view> expected;
     for (std::size_t done = 0; done < pages.size(); ++done) {
         const std::string& page = pages[done];
         const std::string pageFolder = JoinPath(captureRoot, page);
@@ -224,17 +227,28 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
             return OperationStatus::Failed;
         }
         CFolder* folder = opened.file.get();
+        regionFiles.clear();
+        for (const CFolderEntry& file : files) {
+            CBox box;
+            if (!file.isSpecial && !file.isDirectory && ParseBoxName(file.name, box)) {
+                regionFiles.push_back(&file);
+            }
+        }
+        if (folder) {
+            expected.clear();
+            for (const CFolderEntry* file : regionFiles) {
+                expected.emplace_back(file->name);
+            }
+            folder->ExpectReads(expected);
+        }
         // Names that differ only by an extension, or its absence, make one entry: the first
         // readable image of the page that makes it stands for it.
         std::set<std::string> pageEntries;
-        for (const CFolderEntry& file : files) {
+        for (const CFolderEntry* listed : regionFiles) {
             if (ui.IsCancelled()) {
                 return EndCancelled(ui);
             }
-            CBox box;
-            if (file.isSpecial || !ParseBoxName(file.name, box)) {
-                continue;
-            }
+            const CFolderEntry& file = *listed;
             std::string entry = page + "\\" + RemoveExtension(file.name);
             if (pageEntries.count(entry) != 0) {
                 continue;

@@ -494,17 +494,26 @@ void CMappingFile::FindTextures(const CPackPage& page, std::vector<CTexEntry>& r
     }
     result.reserve(entries.size() + borrowedCount);
 
-    CPageFolder pageFolder(folder, std::move(open));
+    std::vector<std::pair<const CListedFile*, CBox>> texFiles;
+    std::vector<std::string_view> expected;
     for (const CListedFile& entry : entries) {
         CBox box;
         if (!entry.isSpecial && ParseBoxName(entry.name, box)) {
-            const bool mayLend = MayLend(entry.name, borrowed, borrowedCount, key.size());
-            CTexEntry& found = next();
-            found.box = box;
-            JoinPath(folder, entry.name, found.path);
-            found.path =
-                ResolveLink(CTexFile(std::move(found.path), &pageFolder, entry, mayLend), root);
+            texFiles.emplace_back(&entry, box);
+            if (!entry.isDirectory) {
+                expected.push_back(entry.name);
+            }
         }
+    }
+    CPageFolder pageFolder(folder, std::move(open));
+    pageFolder.ExpectReads(std::move(expected));
+    for (const auto& [entry, box] : texFiles) {
+        const bool mayLend = MayLend(entry->name, borrowed, borrowedCount, key.size());
+        CTexEntry& found = next();
+        found.box = box;
+        JoinPath(folder, entry->name, found.path);
+        found.path =
+            ResolveLink(CTexFile(std::move(found.path), &pageFolder, *entry, mayLend), root);
     }
 
     for (auto it = borrowed; borrowedCount > 0; ++it, --borrowedCount) {

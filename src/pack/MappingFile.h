@@ -37,14 +37,27 @@ public:
         if (!m_tried) {
             m_tried = true;
             m_open = GetFileSystem().OpenFolder(m_path, nullptr).file;
+            if (m_open && !m_expected.empty()) {
+                m_open->ExpectReads(m_expected);
+            }
         }
         return m_open.get();
+    }
+    // The files that may be opened, in their order (see CFolder::ExpectReads); said to the
+    // folder when it is opened, so that a lookup that opens none opens no folder.
+    void ExpectReads(std::vector<std::string_view> names) {
+        if (m_open) {
+            m_open->ExpectReads(names);
+        } else {
+            m_expected = std::move(names);
+        }
     }
 
 private:
     std::string m_path;
     std::unique_ptr<CFolder> m_open;
     bool m_tried;
+    std::vector<std::string_view> m_expected;
 };
 
 // A file of a folder as the model keeps its listing: the name a view into the model's own store

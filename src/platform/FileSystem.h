@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -137,6 +138,10 @@ public:
     // type is taken: a file that has become a folder or FIFO since then reads as empty, and
     // nothing blocks.
     virtual COpened<CReadFile> OpenRead(const CFolderEntry& entry) = 0;
+    // Says which files of the listing are about to be opened, in that order, so that the system
+    // may read many of them with one call; what OpenRead gives stays the same. The default reads
+    // nothing ahead.
+    virtual void ExpectReads(const std::vector<std::string_view>& names) { (void)names; }
 };
 
 class CFileSystem {

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <string_view>
 
 #ifndef _WIN32
 #include <sys/stat.h>
@@ -313,6 +315,86 @@ TEST(FileSystemTest, ReadsAcrossBufferFillsAndSeeksBack) {
         EXPECT_EQ(part.substr(0, expected), bytes.substr(c.position, expected)) << c.position;
         EXPECT_EQ(file->Tell(), c.position + static_cast<std::int64_t>(expected)) << c.position;
     }
+}
+
+// Files said ahead are read many at a time where the system can: what each open gives is what
+// an open of that file alone gives, in or out of the order said, across two folders read in
+// turn, for files of every size and for files changed since the listing.
+TEST(FileSystemTest, FilesExpectedAheadReadAsWhenOpenedAlone) {
+    test::CTempDir dir;
+    const auto content = [](int i) {
+        std::string bytes(static_cast<std::size_t>(i * 37 % 3000), '\0');
+        for (std::size_t b = 0; b < bytes.size(); ++b) {
+            bytes[b] = static_cast<char>(b * 13 + static_cast<std::size_t>(i));
+        }
+        return bytes;
+    };
+    std::string large(200000, '\0');
+    for (std::size_t b = 0; b < large.size(); ++b) {
+        large[b] = static_cast<char>(b / 7);
+    }
+    std::map<std::string, std::string> files;  // name -> its bytes, in both folders
+    for (int i = 0; i < 90; ++i) {
+        files["f" + std::to_string(1000 + i)] = content(i);
+    }
+    files["f1050"] = large;
+    for (const char* folderName : {"a", "b"}) {
+        for (const auto& [name, bytes] : files) {
+            test::WriteBytes(dir / (std::string(folderName) + "/" + name), bytes);
+        }
+    }
+    std::vector<CFolderEntry> listed;
+    std::unique_ptr<CFolder> a = GetFileSystem().OpenFolder(dir / "a", &listed).file;
+    std::unique_ptr<CFolder> b = GetFileSystem().OpenFolder(dir / "b", nullptr).file;
+    ASSERT_TRUE(a && b);
+    std::vector<std::string_view> names;
+    for (const CFolderEntry& entry : listed) {
+        names.push_back(entry.name);
+    }
+    a->ExpectReads(names);
+    b->ExpectReads(names);
+    // Changed since the listing: gone, a folder now, empty now.
+    std::filesystem::remove(dir / "a/f1040");
+    std::filesystem::remove(dir / "a/f1041");
+    ASSERT_TRUE(GetFileSystem().CreateFolder(dir / "a/f1041"));
+    test::WriteBytes(dir / "a/f1042", "");
+
+    const auto expectRead = [&](CFolder& folder, const std::string& name,
+                                const std::string& where) {
+        COpened<CReadFile> opened = folder.OpenRead(CFolderEntry{name});
+        if (where == "a" && name == "f1040") {
+            EXPECT_EQ(opened.result.failure, FileFailure::Missing);
+            return;
+        }
+        ASSERT_TRUE(opened) << where << name;
+        std::string expected = files[name];
+        if (where == "a" && (name == "f1041" || name == "f1042")) {
+            expected.clear();
+        }
+        std::string got(expected.size() + 10, '\0');
+        got.resize(opened.file->Read(got.data(), got.size()));
+        EXPECT_EQ(got, expected) << where << name;
+        if (!expected.empty()) {
+            EXPECT_EQ(opened.file->Size(), static_cast<std::int64_t>(expected.size()))
+                << where << name;
+            ASSERT_TRUE(opened.file->Seek(1));
+            char second = 0;
+            EXPECT_EQ(opened.file->Read(&second, 1), expected.size() > 1 ? 1u : 0u);
+        }
+    };
+    // In order, the two folders in turn; then backwards, skipping some; then a file not said.
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        expectRead(*a, std::string(names[i]), "a");
+        expectRead(*b, std::string(names[i]), "b");
+    }
+    for (std::size_t i = names.size(); i-- > 0;) {
+        if (i % 3 != 0) {
+            expectRead(*a, std::string(names[i]), "a");
+        }
+    }
+    test::WriteBytes(dir / "a/unsaid", "new");
+    files["unsaid"] = "new";
+    expectRead(*a, "unsaid", "a");
 }
 
 class CFailingFileSystem : public CFileSystem {
