@@ -366,6 +366,9 @@ TEST(FileSystemTest, FilesExpectedAheadReadAsWhenOpenedAlone) {
             EXPECT_EQ(opened.result.failure, FileFailure::Missing);
             return;
         }
+        if (where == "a" && name == "f1041" && !opened) {
+            return;  // a folder now: Windows refuses to open it, POSIX reads it as empty
+        }
         ASSERT_TRUE(opened) << where << name;
         std::string expected = files[name];
         if (where == "a" && (name == "f1041" || name == "f1042")) {
