@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -44,6 +45,10 @@ private:
 };
 
 constexpr std::int64_t kNotDone = INT64_MIN;
+
+// The numbers of the batches of all threads, so that a batch of one thread is never taken for
+// another's.
+std::atomic<std::uint64_t> g_batches{0};
 
 // One thread's ring: each file is opened into a slot of the ring's own file table (no
 // descriptor of the process), read at once through that slot, and replaced there by the next
@@ -156,7 +161,8 @@ public:
             __atomic_store_n(m_cqHead, head, __ATOMIC_RELEASE);
         }
         m_slotsUsed = count;
-        return ++m_batch;
+        m_batch = ++g_batches;
+        return m_batch;
     }
 
     void End(std::uint64_t batch) {
@@ -170,7 +176,7 @@ public:
         syscall(__NR_io_uring_register, m_fd, IORING_REGISTER_FILES_UPDATE, &update,
                 static_cast<unsigned>(m_slotsUsed));
         m_slotsUsed = 0;
-        ++m_batch;  // the bytes stay, but no batch is current
+        m_batch = 0;  // the bytes stay, but no batch is current
     }
 
 private:
@@ -201,24 +207,26 @@ private:
 };
 
 // Made at the thread's first batch, and kept for its next ones.
-CRing& ThreadRing() {
-    thread_local CRing ring;
-    return ring;
-}
+thread_local std::unique_ptr<CRing> t_ring;
 
 }  // namespace
 
 std::uint64_t ReadAheadFiles(int folder, const char* const* names, std::size_t count,
                              CReadAheadFile* files) {
-    return ThreadRing().Read(folder, names, count, files);
+    if (!t_ring) {
+        t_ring = std::make_unique<CRing>();
+    }
+    return t_ring->Read(folder, names, count, files);
 }
 
 std::uint64_t CurrentReadAheadBatch() {
-    return ThreadRing().Batch();
+    return t_ring ? t_ring->Batch() : 0;
 }
 
 void EndReadAhead(std::uint64_t batch) {
-    ThreadRing().End(batch);
+    if (t_ring) {
+        t_ring->End(batch);
+    }
 }
 
 #else

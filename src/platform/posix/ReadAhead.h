@@ -22,8 +22,9 @@ struct CReadAheadFile {
 
 // Reads up to kReadAheadBytes of each of the count (at most kReadAheadFiles) files names, relative
 // to the folder descriptor folder, without blocking (as O_NONBLOCK opens), into files. Returns
-// the batch's number, which stays CurrentReadAheadBatch() while the bytes are valid (until the
-// calling thread's next batch), or 0 when this thread cannot read in batches (files untouched).
+// the batch's number (unique in the process), which stays CurrentReadAheadBatch() while the
+// bytes are valid (until the calling thread's next batch or EndReadAhead), or 0 when this
+// thread cannot read in batches.
 std::uint64_t ReadAheadFiles(int folder, const char* const* names, std::size_t count,
                              CReadAheadFile* files);
 
