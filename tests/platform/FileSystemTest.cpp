@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string_view>
 
@@ -317,6 +318,28 @@ TEST(FileSystemTest, ReadsAcrossBufferFillsAndSeeksBack) {
     }
 }
 
+// The files below folder that this process's io_uring rings hold in their file tables (Linux
+// shows them in the ring's fdinfo); 0 elsewhere.
+std::size_t FilesHeldByRings(const std::string& folder) {
+    std::size_t held = 0;
+#ifdef __linux__
+    for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(fd.path(), error).string() != "anon_inode:[io_uring]") {
+            continue;
+        }
+        std::ifstream info("/proc/self/fdinfo/" + fd.path().filename().string());
+        std::string line;
+        while (std::getline(info, line)) {
+            held += line.find(folder) != std::string::npos ? 1 : 0;
+        }
+    }
+#else
+    (void)folder;
+#endif
+    return held;
+}
+
 // Files said ahead are read many at a time where the system can: what each open gives is what
 // an open of that file alone gives, in or out of the order said, across two folders read in
 // turn, for files of every size and for files changed since the listing.
@@ -398,6 +421,22 @@ TEST(FileSystemTest, FilesExpectedAheadReadAsWhenOpenedAlone) {
     test::WriteBytes(dir / "a/unsaid", "new");
     files["unsaid"] = "new";
     expectRead(*a, "unsaid", "a");
+
+    // A last folder of fewer files than a batch: once the folders are closed, none of their files
+    // is held open any more, in any batch's place.
+    test::WriteBytes(dir / "c/f1", "1");
+    test::WriteBytes(dir / "c/f2", "22");
+    std::unique_ptr<CFolder> c = GetFileSystem().OpenFolder(dir / "c", nullptr).file;
+    ASSERT_NE(c, nullptr);
+    c->ExpectReads({"f1", "f2"});
+    files["f1"] = "1";
+    files["f2"] = "22";
+    expectRead(*c, "f1", "c");
+    expectRead(*c, "f2", "c");
+    a.reset();
+    b.reset();
+    c.reset();
+    EXPECT_EQ(FilesHeldByRings(dir.Path()), 0u);
 }
 
 class CFailingFileSystem : public CFileSystem {

@@ -160,7 +160,8 @@ public:
             }
             __atomic_store_n(m_cqHead, head, __ATOMIC_RELEASE);
         }
-        m_slotsUsed = count;
+        // Slots beyond this batch may still hold files of earlier ones: End lets go of them all.
+        m_slotsUsed = std::max(m_slotsUsed, count);
         m_batch = ++g_batches;
         return m_batch;
     }
