@@ -228,17 +228,15 @@ OperationStatus RunGenerate(const std::string& captureFolder, CUserInteraction& 
         }
         CFolder* folder = opened.file.get();
         regionFiles.clear();
+        expected.clear();
         for (const CFolderEntry& file : files) {
             CBox box;
             if (!file.isSpecial && !file.isDirectory && ParseBoxName(file.name, box)) {
                 regionFiles.push_back(&file);
+                expected.emplace_back(file.name);
             }
         }
         if (folder) {
-            expected.clear();
-            for (const CFolderEntry* file : regionFiles) {
-                expected.emplace_back(file->name);
-            }
             folder->ExpectReads(expected);
         }
         // Names that differ only by an extension, or its absence, make one entry: the first

@@ -9,12 +9,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <iterator>
 #include <memory>
+
+#include "platform/posix/Fd.h"
 #endif
 
 namespace ostrake {
@@ -46,6 +49,16 @@ private:
 
 constexpr std::int64_t kNotDone = INT64_MIN;
 
+// A file table of empty slots, to register or to empty the ring's.
+const int* NoFiles() {
+    static const auto empty = [] {
+        std::array<int, kReadAheadFiles> slots{};
+        slots.fill(-1);
+        return slots;
+    }();
+    return empty.data();
+}
+
 // The numbers of the batches of all threads, so that a batch of one thread is never taken for
 // another's.
 std::atomic<std::uint64_t> g_batches{0};
@@ -57,47 +70,37 @@ std::atomic<std::uint64_t> g_batches{0};
 class CRing {
 public:
     CRing() {
-        io_uring_params params{};
-        m_fd = static_cast<int>(syscall(__NR_io_uring_setup, 2 * kReadAheadFiles, &params));
-        if (m_fd < 0 || (params.features & IORING_FEAT_SINGLE_MMAP) == 0) {
+        if (!m_fd.IsOpen() || (m_params.features & IORING_FEAT_SINGLE_MMAP) == 0) {
             return;
         }
-        const std::size_t ringSize =
-            std::max<std::size_t>(params.sq_off.array + params.sq_entries * sizeof(unsigned),
-                                  params.cq_off.cqes + params.cq_entries * sizeof(io_uring_cqe));
-        m_ring = std::make_unique<CMapping>(ringSize, m_fd, IORING_OFF_SQ_RING,
+        const std::size_t ringSize = std::max<std::size_t>(
+            m_params.sq_off.array + m_params.sq_entries * sizeof(unsigned),
+            m_params.cq_off.cqes + m_params.cq_entries * sizeof(io_uring_cqe));
+        m_ring = std::make_unique<CMapping>(ringSize, m_fd.Get(), IORING_OFF_SQ_RING,
                                             MAP_SHARED | MAP_POPULATE);
-        m_sqeMapping = std::make_unique<CMapping>(params.sq_entries * sizeof(io_uring_sqe), m_fd,
-                                                  IORING_OFF_SQES, MAP_SHARED | MAP_POPULATE);
+        m_sqeMapping =
+            std::make_unique<CMapping>(m_params.sq_entries * sizeof(io_uring_sqe), m_fd.Get(),
+                                       IORING_OFF_SQES, MAP_SHARED | MAP_POPULATE);
         // The bytes are touched only as far as the files fill them.
         m_buffers = std::make_unique<CMapping>(kReadAheadFiles * kReadAheadBytes, -1, 0,
                                                MAP_PRIVATE | MAP_ANONYMOUS);
         if (!m_ring->IsMapped() || !m_sqeMapping->IsMapped() || !m_buffers->IsMapped()) {
             return;
         }
-        int empty[kReadAheadFiles];
-        std::fill(std::begin(empty), std::end(empty), -1);
-        if (syscall(__NR_io_uring_register, m_fd, IORING_REGISTER_FILES, empty, kReadAheadFiles) !=
-            0) {
+        if (syscall(__NR_io_uring_register, m_fd.Get(), IORING_REGISTER_FILES, NoFiles(),
+                    kReadAheadFiles) != 0) {
             return;
         }
         char* ring = m_ring->Bytes();
-        m_sqTail = reinterpret_cast<unsigned*>(ring + params.sq_off.tail);
-        m_sqMask = *reinterpret_cast<unsigned*>(ring + params.sq_off.ring_mask);
-        m_sqArray = reinterpret_cast<unsigned*>(ring + params.sq_off.array);
-        m_cqHead = reinterpret_cast<unsigned*>(ring + params.cq_off.head);
-        m_cqTail = reinterpret_cast<unsigned*>(ring + params.cq_off.tail);
-        m_cqMask = *reinterpret_cast<unsigned*>(ring + params.cq_off.ring_mask);
-        m_cqes = reinterpret_cast<io_uring_cqe*>(ring + params.cq_off.cqes);
+        m_sqTail = reinterpret_cast<unsigned*>(ring + m_params.sq_off.tail);
+        m_sqMask = *reinterpret_cast<unsigned*>(ring + m_params.sq_off.ring_mask);
+        m_sqArray = reinterpret_cast<unsigned*>(ring + m_params.sq_off.array);
+        m_cqHead = reinterpret_cast<unsigned*>(ring + m_params.cq_off.head);
+        m_cqTail = reinterpret_cast<unsigned*>(ring + m_params.cq_off.tail);
+        m_cqMask = *reinterpret_cast<unsigned*>(ring + m_params.cq_off.ring_mask);
+        m_cqes = reinterpret_cast<io_uring_cqe*>(ring + m_params.cq_off.cqes);
         m_sqes = reinterpret_cast<io_uring_sqe*>(m_sqeMapping->Bytes());
         m_usable = true;
-    }
-    ~CRing() {
-        m_sqeMapping.reset();
-        m_ring.reset();
-        if (m_fd >= 0) {
-            close(m_fd);  // closes the files still in its slots
-        }
     }
     CRing(const CRing&) = delete;
     CRing& operator=(const CRing&) = delete;
@@ -135,8 +138,8 @@ public:
         unsigned completed = 0;
         unsigned toSubmit = submitted;
         while (completed < submitted) {
-            const long entered =
-                syscall(__NR_io_uring_enter, m_fd, toSubmit, 1, IORING_ENTER_GETEVENTS, nullptr, 0);
+            const long entered = syscall(__NR_io_uring_enter, m_fd.Get(), toSubmit, 1,
+                                         IORING_ENTER_GETEVENTS, nullptr, 0);
             if (entered < 0 && errno != EINTR) {
                 m_usable = false;  // the ring's state is unknown now: never used again
                 return 0;
@@ -170,11 +173,9 @@ public:
         if (!m_usable || batch != m_batch || m_slotsUsed == 0) {
             return;
         }
-        int empty[kReadAheadFiles];
-        std::fill(std::begin(empty), std::end(empty), -1);
         io_uring_files_update update{};
-        update.fds = reinterpret_cast<std::uintptr_t>(empty);
-        syscall(__NR_io_uring_register, m_fd, IORING_REGISTER_FILES_UPDATE, &update,
+        update.fds = reinterpret_cast<std::uintptr_t>(NoFiles());
+        syscall(__NR_io_uring_register, m_fd.Get(), IORING_REGISTER_FILES_UPDATE, &update,
                 static_cast<unsigned>(m_slotsUsed));
         m_slotsUsed = 0;
         m_batch = 0;  // the bytes stay, but no batch is current
@@ -190,7 +191,10 @@ private:
         return entry;
     }
 
-    int m_fd = -1;
+    // What the system said of the ring it made, then the ring; closing it closes the files still
+    // in its slots.
+    io_uring_params m_params{};
+    CFd m_fd{static_cast<int>(syscall(__NR_io_uring_setup, 2 * kReadAheadFiles, &m_params))};
     bool m_usable = false;
     std::unique_ptr<CMapping> m_ring;
     std::unique_ptr<CMapping> m_sqeMapping;
