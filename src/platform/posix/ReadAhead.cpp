@@ -138,8 +138,8 @@ public:
         unsigned completed = 0;
         unsigned toSubmit = submitted;
         while (completed < submitted) {
-            const long entered = syscall(__NR_io_uring_enter, m_fd.Get(), toSubmit, 1,
-                                         IORING_ENTER_GETEVENTS, nullptr, 0);
+            const long entered = syscall(__NR_io_uring_enter, m_fd.Get(), toSubmit,
+                                         submitted - completed, IORING_ENTER_GETEVENTS, nullptr, 0);
             if (entered < 0 && errno != EINTR) {
                 m_usable = false;  // the ring's state is unknown now: never used again
                 return 0;
